@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+struct sElemList;
+
+// What the engine tells a front end. Every call is made on a worker's own thread, must not
+// block, and carries copies of its texts. The desktop program queues each call to the
+// receiving widget; the CLI draws its progress display; tests record them. A receiver that
+// is not interested in an event leaves its default.
+class DownloadEvents {
+  public:
+    virtual ~DownloadEvents() = default;
+    // WM_SESSION_STATUS: a connection status text, at most 511 characters.
+    virtual void SessionStatus(const std::string& /*text*/) {}
+    // WM_THREAD_RANGE: expected length of the transfer divided by 4096.
+    virtual void ThreadRange(int /*worker*/, int /*range*/) {}
+    // WM_THREAD_RESET: the transfer ended, normally or not.
+    virtual void ThreadReset(int /*worker*/) {}
+    // WM_THREAD_STEP: one block of at most 4095 bytes arrived.
+    virtual void ThreadStep(int /*worker*/) {}
+    // WM_THREAD_TEXT: the text to show for the worker.
+    virtual void ThreadText(int /*worker*/, const std::string& /*text*/) {}
+    // WM_ELEMENT_FETCHED: the element just recorded as stored. The element stays valid for
+    // the life of its document.
+    virtual void ElementFetched(sElemList* /*element*/) {}
+};

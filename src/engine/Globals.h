@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+// Process-wide download state. The system runs one download at a time, so these are shared by
+// every worker and every document; each integer is written in single indivisible steps.
+
+// The one lock: every walk or change of an element list, directory creation, and the closing
+// of a worker's connections. Never held during a transfer or a parse.
+extern std::mutex ElementLock;
+
+inline constexpr int kMaxWorkers = 16;
+
+extern std::atomic<int> DownloadRunning;  // workers loop while it is 1
+extern std::atomic<int> LiveWorkerCount;  // workers inside their loop
+extern std::atomic<int> WorkerCount;      // workers of the last start; 16 before the first
+// 0 idle, 1 connecting or requesting, 2 receiving, 3 parsing; each worker writes only its own.
+extern std::array<std::atomic<int>, kMaxWorkers> ThreadActivity;
+extern std::atomic<int> IndexPageCounter;  // number of the next generated index name
+
+// Copies of "TimeOut" (units of 30 ms), "Delay" (ms) and "RetryNumder" read at download start
+// and used by every worker's session; 0 until the first download starts.
+extern std::atomic<int> SessionTimeOut;
+extern std::atomic<int> SessionDelay;
+extern std::atomic<int> SessionRetries;
+
+inline void SetActivity(int worker, int value) {
+    if (worker >= 0 && worker < kMaxWorkers) ThreadActivity[worker].store(value);
+}

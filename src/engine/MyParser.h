@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class DownloadEvents;
+class ElemList;
+class MySession;
+class HttpConnection;
+class HttpFile;
+class FtpConnection;
+
+// The per-worker engine object: settings copies, counters and list pointers filled by
+// download control, the parse buffer of the reference scanner, and the worker's internet
+// session with its connections. One per worker, used only on that worker's thread.
+class MyParser {
+  public:
+    static constexpr int kBufferSize = 16384;  // text bytes the parse buffer holds
+    static constexpr int kRefillMark = 8192;   // the buffer is topped up at or below this
+    static constexpr int kReadBlock = 4095;    // bytes per read of a transfer
+
+    MyParser();
+    virtual ~MyParser();
+    MyParser(const MyParser&) = delete;
+    MyParser& operator=(const MyParser&) = delete;
+
+    // Fetch one address into the local tree: 1 fetched (first fetch: a local file exists;
+    // re-check: it was modified), -1 otherwise.
+    virtual std::int16_t FetchElement(const std::string& address, const std::string& folder,
+                                      std::string& localPath);
+    // Creates the worker's session: 1 when it exists, 0 when creating it failed.
+    virtual int OpenSession();
+    // Reference attributes of one tag: 1 with the first value in value (every further one has
+    // already gone to AddLink), 0 when the tag holds none.
+    virtual int FindTagLink(const std::string& tag, std::string& value, const std::string& page,
+                            const std::string& folder, const std::string& localPath);
+    // Next tag with a reference: 1 with its first value, 0 when the file is exhausted.
+    virtual int NextTagLink(std::string& value, const std::string& page, const std::string& folder,
+                            const std::string& localPath);
+
+    // Reference scanner.
+    int ParseFile(const std::string& page, const std::string& folder, const std::string& localPath);
+    void AddLink(const std::string& page, const std::string& value, const std::string& folder,
+                 const std::string& localPath);
+    int IsWantedType(const std::string& file, const std::string& directory) const;
+    static int IsInList(const ElemList& list, const std::string& address);
+    int OpenParseFile(const std::string& path);
+    int FillBuffer();
+    void CloseParseFile();
+
+    // HTTP retrieval.
+    void HttpGet(const std::string& address, const std::string& localPath);
+    int HttpRequest(const std::string& server, const std::string& object);
+    int HttpReconnect(const std::string& server, const std::string& object);
+    int CloseAll();
+
+    // FTP retrieval.
+    void FtpGet(const std::string& address, const std::string& localPath);
+    int FtpProbe(const std::string& address);
+
+    // Records a stored copy: 1 when an element with the address was updated, 0 when a new one
+    // was appended.
+    int RecordElement(ElemList& list, const std::string& address, const std::string& localPath,
+                      std::int32_t size);
+
+    int m_CodePage = 0;  // 0 none, 1 windows-1251, 2 KOI-8
+    int m_Index = 0;     // worker index, 0 to 15
+    // Shared counters of the front end, increased in single indivisible steps.
+    std::atomic<int>* m_pBytes = nullptr;
+    std::atomic<int>* m_pFetched = nullptr;
+    std::atomic<int>* m_pFound = nullptr;
+    ElemList* m_pList = nullptr;
+    DownloadEvents* m_pTree = nullptr;      // receives ElementFetched
+    DownloadEvents* m_pProgress = nullptr;  // receives the thread events; null: none sent
+    DownloadEvents* m_pStatus = nullptr;    // receives the session status texts
+    int m_Area = 0;  // 0 this address and below, 1 this server, 2 all references
+    std::string m_AreaBase;
+    std::uint16_t m_MaxDepth = 0;
+    std::uint16_t m_Depth = 0;
+    int m_FileTypes = 0;       // 0 text only, 1 text and graphics, 2 all files
+    std::string m_IfModified;  // If-Modified-Since line of the current element, "" first fetch
+    std::int64_t m_ElemTime = 0;
+    int m_Modified = 0;
+
+    char m_Buffer[kBufferSize + 8];
+    int m_Fill = 0;
+    std::FILE* m_ParseFile = nullptr;
+
+    HttpFile* m_pFile = nullptr;
+    MySession* m_pSession = nullptr;
+    HttpConnection* m_pHttp = nullptr;
+    FtpConnection* m_pFtp = nullptr;
+    std::string m_HttpServer;
+};

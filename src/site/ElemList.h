@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One address of a site: record of what was stored where, and work-queue entry. Every member
+// except m_hTreeItem is guarded by ElementLock once the element is in a list.
+struct sElemList {
+    std::int32_t m_bInWork = 0;  // a worker has taken it and fetches or re-checks it
+    std::int32_t m_bDone = 0;    // processed in this run; never taken again in this run
+    std::int32_t m_bLoaded = 0;  // a copy was stored, in this run or an earlier one
+    std::uint16_t m_nDepth = 0;  // steps away from the start server (area 2 only)
+    std::string m_Url;           // absolute address, the key; compared byte for byte
+    std::string m_LocalPath;     // full path of the stored copy, "" until stored
+    std::string m_Extra;         // reserved text, carried through the document file
+    std::int64_t m_Time = 0;     // seconds since 1970 UTC of the last store or re-check
+    std::int32_t m_nSize = 0;    // bytes of the stored copy
+    std::uint16_t m_wReserved = 0;
+    void* m_hTreeItem = nullptr;  // the site tree's item; user-interface thread only
+};
+
+// The document's element list (m_ElemList). It owns its elements; they are never removed or
+// moved while the list lives, so element pointers stay valid. Taking order is creation order
+// from the head, and every search by address finds the first element with that address.
+//
+// An index by address and a cursor to the first open element keep the duplicate test, the
+// searches and the take O(1) on average. The caller holds ElementLock for every call while a
+// download may run.
+class ElemList {
+  public:
+    using Items = std::vector<std::unique_ptr<sElemList>>;
+
+    ElemList() = default;
+    ElemList(const ElemList&) = delete;
+    ElemList& operator=(const ElemList&) = delete;
+
+    std::size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    sElemList* operator[](std::size_t i) const { return m_items[i].get(); }
+    Items::const_iterator begin() const { return m_items.begin(); }
+    Items::const_iterator end() const { return m_items.end(); }
+
+    // Appends at the tail; the list takes ownership. Returns the element.
+    sElemList* AddTail(std::unique_ptr<sElemList> element);
+    // Puts an element at the head. Only the start element uses it, on an empty list.
+    sElemList* AddHead(std::unique_ptr<sElemList> element);
+
+    // First element whose m_Url equals url exactly, or nullptr.
+    sElemList* Find(const std::string& url) const;
+    bool IsInList(const std::string& url) const { return Find(url) != nullptr; }
+
+    // The worker's walk from the head: elements in work or done are passed over, a new element
+    // with an empty address is marked done, a stored element with an empty address is passed
+    // over; the first other element is marked in work and returned. nullptr when none is open.
+    sElemList* TakeNext();
+
+    // Deletes every element.
+    void Clear();
+
+  private:
+    static bool IsClosed(const sElemList& element);
+    void Index(sElemList* element);
+
+    Items m_items;
+    std::unordered_map<std::string, sElemList*> m_byUrl;  // first element of each address
+    std::size_t m_firstOpen = 0;  // every element before it is closed for this run
+};

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "site/ElemList.h"
+
+namespace {
+
+std::unique_ptr<sElemList> Element(const std::string& url, int loaded = 0) {
+    auto element = std::make_unique<sElemList>();
+    element->m_Url = url;
+    element->m_bLoaded = loaded;
+    return element;
+}
+
+std::vector<std::string> TakeAll(ElemList& list) {
+    std::vector<std::string> taken;
+    while (sElemList* element = list.TakeNext()) {
+        taken.push_back(element->m_Url);
+        element->m_bInWork = 0;
+        element->m_bDone = 1;
+    }
+    return taken;
+}
+
+TEST(ElemList, NewElementHasTheInitialValues) {
+    sElemList element;
+    EXPECT_EQ(element.m_bInWork, 0);
+    EXPECT_EQ(element.m_bDone, 0);
+    EXPECT_EQ(element.m_bLoaded, 0);
+    EXPECT_EQ(element.m_nDepth, 0);
+    EXPECT_EQ(element.m_Url, "");
+    EXPECT_EQ(element.m_LocalPath, "");
+    EXPECT_EQ(element.m_Extra, "");
+    EXPECT_EQ(element.m_Time, 0);
+    EXPECT_EQ(element.m_nSize, 0);
+    EXPECT_EQ(element.m_wReserved, 0);
+    EXPECT_EQ(element.m_hTreeItem, nullptr);
+}
+
+TEST(ElemList, TakesInCreationOrderFromTheHead) {
+    ElemList list;
+    list.AddHead(Element("http://host/"));
+    for (const char* url : {"http://host/a", "http://host/b", "http://host/c"})
+        list.AddTail(Element(url));
+    EXPECT_EQ(TakeAll(list), (std::vector<std::string>{"http://host/", "http://host/a",
+                                                       "http://host/b", "http://host/c"}));
+    // Elements appended after the list ran dry are still taken.
+    list.AddTail(Element("http://host/d"));
+    EXPECT_EQ(TakeAll(list), std::vector<std::string>{"http://host/d"});
+}
+
+TEST(ElemList, TakePassesOverWorkDoneAndEmptyAddresses) {
+    ElemList list;
+    sElemList* inWork = list.AddTail(Element("http://host/busy"));
+    inWork->m_bInWork = 1;
+    sElemList* emptyNew = list.AddTail(Element(""));
+    sElemList* emptyStored = list.AddTail(Element("", 1));
+    sElemList* stored = list.AddTail(Element("http://host/stored", 1));
+
+    sElemList* taken = list.TakeNext();
+    ASSERT_EQ(taken, stored);
+    EXPECT_EQ(taken->m_bInWork, 1);
+    EXPECT_EQ(emptyNew->m_bDone, 1) << "a new element without address is marked done";
+    EXPECT_EQ(emptyStored->m_bDone, 0) << "a stored element without address stays as it is";
+    EXPECT_EQ(list.TakeNext(), nullptr);
+    // The element in work is still passed over once its neighbour is done.
+    inWork->m_bInWork = 0;
+    inWork->m_bDone = 1;
+    EXPECT_EQ(list.TakeNext(), nullptr);
+}
+
+TEST(ElemList, SearchIsExactAndFindsTheFirstOfTwins) {
+    ElemList list;
+    sElemList* first = list.AddTail(Element("http://host/x"));
+    sElemList* twin = list.AddTail(Element("http://host/x"));
+    list.AddTail(Element("http://host/X"));
+    EXPECT_EQ(list.Find("http://host/x"), first);
+    EXPECT_NE(list.Find("http://host/X"), nullptr);
+    EXPECT_EQ(list.Find("http://host/x/"), nullptr);
+    EXPECT_TRUE(list.IsInList("http://host/X"));
+
+    // The twin is taken after the first; marks made by address land on the first again.
+    EXPECT_EQ(list.TakeNext(), first);
+    list.Find("http://host/x")->m_bInWork = 0;
+    list.Find("http://host/x")->m_bDone = 1;
+    EXPECT_EQ(list.TakeNext(), twin);
+    EXPECT_EQ(list.Find("http://host/x"), first);
+}
+
+TEST(ElemList, HeadElementIsFoundAndElementsStayPut) {
+    ElemList list;
+    sElemList* a = list.AddTail(Element("http://host/a"));
+    sElemList* start = list.AddHead(Element("http://host/a"));
+    EXPECT_EQ(list.Find("http://host/a"), start) << "the head is the first match";
+    EXPECT_EQ(list[1], a);
+    for (int i = 0; i < 1000; ++i) list.AddTail(Element("http://host/" + std::to_string(i)));
+    EXPECT_EQ(list[0], start);
+    EXPECT_EQ(list[1], a);
+    EXPECT_EQ(list.size(), 1002u);
+    list.Clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.Find("http://host/a"), nullptr);
+}
+
+}  // namespace
