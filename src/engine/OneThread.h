@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "engine/MyParser.h"
+
+class ElemList;
+
+// A download worker: takes the first open element of the shared list, fetches it, parses it
+// when it is an HTML page and marks it, for as long as DownloadRunning is set. Owned by its
+// document, which joins the thread before it frees the list.
+class OneThread {
+public:
+    OneThread() = default;
+    virtual ~OneThread();
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+
+    // Starts the thread running InitInstance. Throws std::system_error when no thread could
+    // be created.
+    void Start();
+    // Blocks until the thread has ended.
+    void Join();
+    bool Finished() const { return m_finished.load(); }
+    // Steps completed since the thread started; the CLI's end test wants every worker to
+    // have looked at the list at least once.
+    int Passes() const { return m_passes.load(); }
+
+    // The worker's whole life; returns 0 when the loop ends.
+    int InitInstance();
+    // One step: take, fetch, parse, mark.
+    virtual void ProcessNext();
+
+    MyParser m_Parser;
+    ElemList* m_pElements = nullptr;
+    std::string m_Folder;    // the download folder, ending in '/'
+    std::string m_StartUrl;  // worker 0 of a list with fewer than two elements only
+
+private:
+    std::atomic<bool> m_finished{false};
+    std::atomic<int> m_passes{0};
+    std::thread m_thread;
+};

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "site/ElemList.h"
+
+class DownloadEvents;
+class FrameServices;
+class OneThread;
+class PageView;
+
+// One site download: its element list, start address and the settings of its current run.
+// Start, stop, ShowPage, save, open and destruction run on the user-interface thread.
+class CVandorDoc {
+public:
+    // The receivers may be null. tree gets ElementFetched, progress the thread events and
+    // status the session status texts; they must outlive the document.
+    CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvents* progress,
+               DownloadEvents* status);
+    // Stops a running download and waits until every worker of this document has left its
+    // loop before the elements are freed.
+    ~CVandorDoc();
+    CVandorDoc(const CVandorDoc&) = delete;
+    CVandorDoc& operator=(const CVandorDoc&) = delete;
+
+    // Counters to 0; reads "DownloadFolder", "ReferDepth" and "IsDebug".
+    bool OnNewDocument();
+    // Starts the download when it is not running, stops it otherwise.
+    void OnSiteDownload();
+    void StartWorker(const std::string& startAddress, int index);
+    // Stops a running download and waits a second; true: the window may close.
+    bool CanCloseFrame();
+    void ShowPage(const std::string& text);
+    void AddView(PageView* view);
+    void RemoveView(PageView* view);
+
+    // Document file. "" on success, else the message to show.
+    std::string SaveTo(const std::string& path);
+    std::string OpenFrom(const std::string& path);
+
+    // True once every worker of the last start has looked at the list at least once, no
+    // element is open or in work, and every worker is idle.
+    bool IsDrained() const;
+    // Workers of this document still inside their loop.
+    int LiveWorkers() const;
+    // Blocks until every worker of this document has left its loop.
+    void WaitForWorkers();
+
+    bool IsRunning() const { return m_bRunning != 0; }
+
+    ElemList m_ElemList;
+    std::string m_StartAddress;
+    std::string m_DownloadFolder;
+    int m_nThreads = 10;
+    int m_bRunning = 0;
+    std::uint16_t m_nReferDepth = 0;
+    int m_nCodePage = 0;
+    int m_nFileTypesArea = 0;
+    std::string m_AreaPrefix;
+    int m_nInternetArea = 0;
+
+private:
+    void Start();
+    void Stop();
+    void ReapFinishedWorkers();
+
+    FrameServices& m_frame;
+    DownloadEvents* m_tree;
+    DownloadEvents* m_progress;
+    DownloadEvents* m_status;
+    std::vector<PageView*> m_views;
+    std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
+    std::vector<const OneThread*> m_startedThisRun;
+};
