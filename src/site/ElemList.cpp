@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "engine/WorkSignal.h"
+
 void ElemList::Index(sElemList* element) {
     // try_emplace keeps an existing entry, so a list read with an address twice still finds
     // the first of them.
@@ -13,6 +15,7 @@ sElemList* ElemList::AddTail(std::unique_ptr<sElemList> element) {
     sElemList* raw = element.get();
     m_items.push_back(std::move(element));
     Index(raw);
+    WorkSignal::Notify();
     return raw;
 }
 
