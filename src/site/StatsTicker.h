@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct TransferCounters;
+
+// The once-a-second statistics tick of the main window: the texts of status panes 1 to 5 and
+// the detection of the end of a download after more than 60 ticks without progress.
+//
+// Its state is process-wide, like the download it watches: the snapshot of the byte count,
+// the idle tick count, the seconds counted since program start (never reset between
+// downloads), the re-entry guard and the identifier of the running timer. Every call is made
+// on the user-interface thread; the counters and ThreadActivity are written by the workers
+// and read here without a lock.
+class StatsTicker {
+  public:
+    // Texts of panes 1 to 5. remaining is empty when the pane keeps its text (nothing
+    // stored yet).
+    struct Panes {
+        std::string known;                     // pane 1
+        std::string stored;                    // pane 2
+        std::string received;                  // pane 3
+        std::string speed;                     // pane 4
+        std::optional<std::string> remaining;  // pane 5
+    };
+    struct Result {
+        std::optional<Panes> panes;  // empty: set no pane (timer not running, or re-entered)
+        bool endOfDownload = false;  // the idle rule fired during this tick
+    };
+    struct State {
+        int snapshot = 0;
+        int idleTicks = 0;
+        int seconds = 0;
+        bool inTimer = false;
+        int timerId = 0;
+    };
+
+    // StatsTimerId: the identifier of the running statistics timer, 0 when none runs.
+    static int TimerId();
+    static void SetTimerId(int id);
+
+    // One tick. endOfDownload runs inside the tick when the idle rule fires; it is expected
+    // to stop the timer (SetTimerId(0)), in which case no pane text is produced.
+    static Result Tick(const TransferCounters& counters,
+                       const std::function<void()>& endOfDownload = {});
+
+    static State CurrentState();
+    // Back to the state at program start. Tests only.
+    static void ResetState();
+
+    static constexpr int kIdleTicksLimit = 60;
+
+    // The pane formats, 32-bit integers as the counters are.
+    static std::string FormatCount(int count);               // "%04d"
+    static std::string FormatReceived(int bytes);            // "%04d KB" / "%04d MB"
+    static std::string FormatSpeed(int bytes, int seconds);  // "%05d B/S" / "%05dKB/S"
+    static std::string FormatRemaining(int found, int fetched, int seconds);  // "%02d:%02d:%02d "
+
+  private:
+    static bool IdleThisTick(int bytes);
+};
