@@ -1,17 +1,102 @@
 // SPDX-License-Identifier: MIT
-// Placeholder until the address functions land.
 #include "engine/UrlUtils.h"
 
-UrlParts SplitUrl(std::string_view, std::string_view) {
-    return {};
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "engine/UrlResolver.h"
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
 }
-std::string BuildUrl(const UrlParts&) {
-    return {};
+
+}  // namespace
+
+UrlParts SplitUrl(std::string_view base, std::string_view reference) {
+    UrlParts parts;
+    const std::optional<std::string> combined = ResolveUrl(base, reference);
+    if (!combined) return parts;
+    std::string_view rest = *combined;
+
+    const size_t colon = rest.find(':');
+    if (colon != std::string_view::npos) {
+        parts.scheme = rest.substr(0, colon + 1);
+        rest.remove_prefix(colon + 1);
+    }
+    // Only an authority makes a host: "mailto:a/b" has none, whatever follows its scheme.
+    if (rest.starts_with("//")) {
+        const size_t slash = rest.find('/', 2);
+        if (slash != std::string_view::npos) {
+            parts.host = rest.substr(0, slash + 1);
+            rest.remove_prefix(slash + 1);
+        }
+    }
+    const size_t last = rest.rfind('/');
+    if (last != std::string_view::npos) {
+        parts.directory = rest.substr(0, last + 1);
+        parts.file = rest.substr(last + 1);
+    } else if (rest.find('.') != std::string_view::npos) {
+        parts.file = rest;
+    } else {
+        parts.directory = rest;
+    }
+    return parts;
 }
+
+std::string BuildUrl(const UrlParts& parts) {
+    std::string url = parts.scheme.empty() ? "HTTP:" : parts.scheme;
+    if (!parts.host.starts_with("//")) url += "//";
+    url += parts.host;
+    url += parts.directory;
+    url += parts.file;
+    return url;
+}
+
 std::string NormalizeUrl(std::string_view address) {
-    return std::string(address);
+    for (std::string_view scheme : {"HTTP:", "HTTPS:", "FTP:", "GOPHER:"}) {
+        if (StartsWithNoCase(address, scheme)) return std::string(address);
+    }
+    std::string out = "HTTP:";
+    if (!address.starts_with("//")) out += "//";
+    out += address;
+    if (!address.ends_with('/')) out += '/';
+    return out;
 }
-void MakeDirs(const std::string&) {}
-int IsHtmlFile(const std::string&) {
+
+void MakeDirs(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0777);
+    }
+}
+
+int IsHtmlFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buffer[1024];
+    size_t filled = 0;
+    while (filled < sizeof buffer) {
+        const ssize_t got = ::read(fd, buffer + filled, sizeof buffer - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    std::string text(buffer, filled);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view tag : {"<html>", "<head", "<body"}) {
+        if (text.find(tag) != std::string::npos) return 1;
+    }
     return 0;
 }
