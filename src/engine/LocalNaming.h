@@ -37,4 +37,5 @@ struct LocalTarget {
 // each followed by '/', then MakeFileName of the file part. The path never leaves folder;
 // when it would pass kMaxLocalPath, the deepest directories are folded into one hashed
 // component. localPath stays "" for an address without a host or a folder without room.
+// Takes ElementLock itself: call it without holding the lock.
 LocalTarget PrepareLocalPath(const std::string& address, const std::string& folder);

@@ -133,6 +133,10 @@ TEST(ResolveUrlTest, GivesCanonicalForm) {
     EXPECT_EQ(ResolveUrl("http://host?q", ""), "http://host/?q");
     EXPECT_EQ(ResolveUrl("http://a/b", "//g?y#f"), "http://g/?y");
     EXPECT_EQ(ResolveUrl("http://a/b/c", "HTTPS://G:443"), "HTTPS://G:443/");
+    EXPECT_EQ(ResolveUrl("http://a", "g"), "http://a/g");
+    EXPECT_EQ(ResolveUrl("http://a?q", "?r"), "http://a/?r");
+    EXPECT_EQ(ResolveUrl("mailto:x@y", "z"), "mailto:z");
+    EXPECT_EQ(ResolveUrl("http://a/b/", "1st:x"), "http://a/b/1st:x");  // no valid scheme
     EXPECT_EQ(ResolveUrl("x", "y"), std::nullopt);
 }
 
