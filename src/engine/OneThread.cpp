@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#include "engine/OneThread.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "engine/Clock.h"
+#include "engine/Globals.h"
+#include "engine/HttpDate.h"
+#include "engine/UrlUtils.h"
+#include "engine/WorkSignal.h"
+#include "site/ElemList.h"
+
+namespace {
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_size : 0;
+}
+
+}  // namespace
+
+OneThread::~OneThread() {
+    Join();
+}
+
+void OneThread::Start() {
+    m_thread = std::thread([this] { InitInstance(); });
+}
+
+void OneThread::Join() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int OneThread::InitInstance() {
+    {
+        std::lock_guard lock(ElementLock);
+        ++LiveWorkerCount;
+    }
+    m_Parser.OpenSession();
+    while (DownloadRunning.load() != 0) {
+        ProcessNext();
+        ++m_passes;
+    }
+    {
+        std::lock_guard lock(ElementLock);
+        --LiveWorkerCount;
+    }
+    m_finished = true;
+    return 0;
+}
+
+void OneThread::ProcessNext() {
+    std::string address;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(ElementLock);
+        generation = WorkSignal::Generation();
+        if (m_pElements->empty() && !m_StartUrl.empty()) {
+            auto start = std::make_unique<sElemList>();
+            start->m_Url = m_StartUrl;
+            m_pElements->AddHead(std::move(start));
+        }
+        if (sElemList* element = m_pElements->TakeNext()) {
+            address = element->m_Url;
+            if (element->m_bLoaded) {
+                m_Parser.m_IfModified = FormatIfModifiedSince(element->m_Time);
+                m_Parser.m_ElemTime = element->m_Time;
+            } else {
+                m_Parser.m_IfModified.clear();
+            }
+            m_Parser.m_Depth = element->m_nDepth;
+        }
+    }
+    if (address.empty()) {
+        // Look again at most 500 ms later, or as soon as an element is appended.
+        WorkSignal::WaitAfter(generation, std::chrono::milliseconds(500));
+        return;
+    }
+
+    const std::string normalized = NormalizeUrl(address);
+    std::string localPath;
+    const bool fetched = m_Parser.FetchElement(normalized, m_Folder, localPath) == 1;
+    if (fetched && IsHtmlFile(localPath)) m_Parser.ParseFile(normalized, m_Folder, localPath);
+
+    const bool recheck = !m_Parser.m_IfModified.empty();
+    std::lock_guard lock(ElementLock);
+    sElemList* element = m_pElements->Find(address);
+    if (!element) return;
+    element->m_bInWork = 0;
+    element->m_bDone = 1;
+    if (fetched) {
+        element->m_bLoaded = 1;
+        if (recheck && m_Parser.m_Modified != 0) {
+            element->m_Time = CurrentClock().Now();
+            // A changed copy was stored again: keep the document's record of it true.
+            element->m_LocalPath = localPath;
+            element->m_nSize = static_cast<std::int32_t>(FileSize(localPath));
+        }
+    } else if (recheck) {
+        element->m_Time = CurrentClock().Now();
+    }
+}

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include "site/CVandorDoc.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/Clock.h"
+#include "engine/Globals.h"
+#include "engine/OneThread.h"
+#include "engine/UrlUtils.h"
+#include "engine/WorkSignal.h"
+#include "site/FrameServices.h"
+#include "site/Settings.h"
+#include "site/SiteFile.h"
+#include "site/TransferCounters.h"
+
+CVandorDoc::CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvents* progress,
+                       DownloadEvents* status)
+    : m_frame(frame), m_tree(tree), m_progress(progress), m_status(status) {}
+
+CVandorDoc::~CVandorDoc() {
+    if (m_bRunning) Stop();
+    WaitForWorkers();
+    m_workers.clear();
+    m_ElemList.Clear();
+}
+
+bool CVandorDoc::OnNewDocument() {
+    m_frame.Counters().Reset();
+    m_DownloadFolder = GetSetupString(keys::DownloadFolder, DefaultDownloadFolder());
+    m_nReferDepth = static_cast<std::uint16_t>(GetSetupInt(keys::ReferDepth, defaults::ReferDepth));
+    GetSetupInt(keys::IsDebug, defaults::IsDebug);
+    return true;
+}
+
+void CVandorDoc::OnSiteDownload() {
+    if (m_bRunning)
+        Stop();
+    else
+        Start();
+}
+
+void CVandorDoc::Start() {
+    m_startedThisRun.clear();
+    ReapFinishedWorkers();
+    m_frame.SavePane(0);
+
+    m_DownloadFolder = GetSetupString(keys::DownloadFolder, DefaultDownloadFolder());
+    // An empty setting would otherwise put every site into the file system's root.
+    if (m_DownloadFolder.empty()) m_DownloadFolder = DefaultDownloadFolder();
+    if (m_DownloadFolder.back() != '/') m_DownloadFolder += '/';
+
+    m_nThreads =
+        std::clamp(GetSetupInt(keys::NumberOfTreads, defaults::NumberOfTreads), 0, kMaxWorkers);
+    WorkerCount = m_nThreads;
+    m_nInternetArea = GetSetupInt(keys::InternetArea, defaults::InternetArea);
+    m_nFileTypesArea = GetSetupInt(keys::FileTypesArea, defaults::FileTypesArea);
+    m_nReferDepth = static_cast<std::uint16_t>(GetSetupInt(keys::ReferDepth, defaults::ReferDepth));
+    SessionTimeOut = GetSetupInt(keys::TimeOut, defaults::TimeOut);
+    SessionDelay = GetSetupInt(keys::Delay, defaults::Delay);
+    SessionRetries = GetSetupInt(keys::RetryNumder, defaults::RetryNumder);
+    m_nCodePage = GetSetupInt(keys::CodePage, defaults::CodePage);
+
+    const std::string address = m_frame.AddressText();
+    if (m_nInternetArea >= 0 && m_nInternetArea <= 2) {
+        // The base is cut from the address as the workers will fetch it, so that a typed
+        // "host.org" yields the host and not an empty base that would match every server.
+        const std::string normalized = NormalizeUrl(address);
+        const UrlParts parts = SplitUrl(normalized, normalized);
+        m_AreaPrefix = parts.host;
+        if (m_nInternetArea == 0) m_AreaPrefix += parts.directory;
+    }
+
+    IndexPageCounter = 1;
+    for (int i = 0; i < m_nThreads; ++i) {
+        if (i == 0) {
+            m_StartAddress = m_frame.AddressText();
+            DownloadRunning = 1;
+            StartWorker(m_ElemList.size() >= 2 ? std::string() : m_StartAddress, 0);
+        } else {
+            StartWorker("", i);
+        }
+        CurrentClock().SleepFor(std::chrono::milliseconds(100));
+    }
+    m_bRunning = 1;
+    m_frame.StartStatsTimer();
+}
+
+void CVandorDoc::Stop() {
+    DownloadRunning = 0;
+    WorkSignal::Notify();
+    m_frame.RestorePane(0);
+    m_frame.StopStatsTimer();
+    m_bRunning = 0;
+}
+
+void CVandorDoc::StartWorker(const std::string& startAddress, int index) {
+    auto worker = std::make_unique<OneThread>();
+    worker->m_pElements = &m_ElemList;
+    worker->m_Folder = m_DownloadFolder;
+    worker->m_StartUrl = startAddress;
+    MyParser& parser = worker->m_Parser;
+    parser.m_pList = &m_ElemList;
+    parser.m_Index = index;
+    parser.m_Area = m_nInternetArea;
+    parser.m_AreaBase = m_AreaPrefix;
+    parser.m_FileTypes = m_nFileTypesArea;
+    parser.m_MaxDepth = m_nReferDepth;
+    parser.m_CodePage = m_nCodePage;
+    TransferCounters& counters = m_frame.Counters();
+    parser.m_pFound = &counters.m_nFound;
+    parser.m_pFetched = &counters.m_nFetched;
+    parser.m_pBytes = &counters.m_nBytes;
+    parser.m_pTree = m_tree;
+    parser.m_pProgress = m_progress;
+    parser.m_pStatus = m_status;
+    try {
+        worker->Start();
+    } catch (const std::system_error&) {
+        m_frame.ShowMessage("Thread not created by CreateThread");
+        return;
+    }
+    m_startedThisRun.push_back(worker.get());
+    m_workers.push_back(std::move(worker));
+}
+
+bool CVandorDoc::CanCloseFrame() {
+    if (m_bRunning) Stop();
+    CurrentClock().SleepFor(std::chrono::milliseconds(1000));
+    return true;
+}
+
+void CVandorDoc::ShowPage(const std::string& text) {
+    for (PageView* view : m_views) view->NavigateTo(text, true);
+}
+
+void CVandorDoc::AddView(PageView* view) {
+    m_views.push_back(view);
+}
+
+void CVandorDoc::RemoveView(PageView* view) {
+    std::erase(m_views, view);
+}
+
+std::string CVandorDoc::SaveTo(const std::string& path) {
+    return WriteSiteFile(path, m_StartAddress, m_ElemList);
+}
+
+std::string CVandorDoc::OpenFrom(const std::string& path) {
+    TransferCounters& counters = m_frame.Counters();
+    counters.Reset();
+    m_ElemList.Clear();
+    SiteFileCounts read;
+    std::string startAddress;
+    std::string error = ReadSiteFile(path, startAddress, m_ElemList, read);
+    if (!error.empty()) return error;
+    m_StartAddress = startAddress;
+    m_frame.SetAddressText(m_StartAddress);
+    counters.m_nFound = read.found;
+    counters.m_nFetched = read.fetched;
+    counters.m_nBytes = read.bytes;
+    return {};
+}
+
+bool CVandorDoc::IsDrained() const {
+    for (const OneThread* worker : m_startedThisRun)
+        if (!worker->Finished() && worker->Passes() == 0) return false;
+    {
+        std::lock_guard lock(ElementLock);
+        for (const auto& element : m_ElemList) {
+            if (element->m_bInWork) return false;
+            if (!element->m_bDone && !element->m_Url.empty()) return false;
+        }
+    }
+    for (int i = 0; i < std::min<int>(WorkerCount, kMaxWorkers); ++i)
+        if (ThreadActivity[i] != 0) return false;
+    return true;
+}
+
+int CVandorDoc::LiveWorkers() const {
+    return static_cast<int>(std::count_if(m_workers.begin(), m_workers.end(),
+                                          [](const auto& worker) { return !worker->Finished(); }));
+}
+
+void CVandorDoc::WaitForWorkers() {
+    for (auto& worker : m_workers) worker->Join();
+}
+
+void CVandorDoc::ReapFinishedWorkers() {
+    std::erase_if(m_workers, [](const std::unique_ptr<OneThread>& worker) {
+        if (!worker->Finished()) return false;
+        worker->Join();
+        return true;
+    });
+}
