@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/CliApp.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("trawlix-cli %s\n", TRAWLIX_VERSION);
-        return 0;
-    }
-    std::printf("trawlix-cli %s: the download engine is not wired to this front end yet.\n",
-                TRAWLIX_VERSION);
-    return 0;
+    return RunCli(std::vector<std::string>(argv + 1, argv + argc), TRAWLIX_VERSION, stdout, stderr);
 }

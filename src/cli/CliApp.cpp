@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "cli/CliApp.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "cli/CliDownload.h"
+#include "cli/CliFrame.h"
+#include "cli/CliOptions.h"
+#include "cli/ProgressState.h"
+#include "cli/SettingsOverlay.h"
+#include "cli/StopSignal.h"
+#include "site/CVandorDoc.h"
+#include "site/Settings.h"
+#include "site/StatsTicker.h"
+
+namespace {
+
+void Print(std::FILE* stream, const std::string& text) {
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+std::string SummaryLine(int found, int fetched, int bytes) {
+    return "Trawlix: " + std::to_string(found) + " known, " + std::to_string(fetched) +
+           " stored, " + StatsTicker::FormatReceived(bytes) + " received";
+}
+
+int RunCli(const std::vector<std::string>& args, const std::string& version, std::FILE* out,
+           std::FILE* err) {
+    const CliParseResult parsed = ParseCliOptions(args);
+    const CliOptions& options = parsed.options;
+    if (options.help) {
+        Print(out, CliUsage());
+        return kExitDone;
+    }
+    if (options.version) {
+        Print(out, "trawlix-cli " + version + "\n");
+        return kExitDone;
+    }
+    if (!parsed.error.empty()) {
+        Print(err, "trawlix-cli: " + parsed.error + "\n\n" + CliUsage());
+        return kExitUsage;
+    }
+
+    std::string error;
+    auto overlay =
+        SettingsOverlay::Create(options.settingsFile.value_or(SettingsFilePath()), options, error);
+    if (!overlay) {
+        Print(err, "trawlix-cli: " + error + "\n");
+        return kExitDocument;
+    }
+    if (!StopSignal::Install()) {
+        Print(err, "trawlix-cli: cannot install the signal handlers\n");
+        return kExitDocument;
+    }
+    const bool display = !options.quiet && ::isatty(fileno(out)) == 1;
+
+    CliFrame frame(err);
+    ProgressState progress;
+    CliDownload::End end;
+    std::string saveError;
+    {
+        CVandorDoc doc(frame, nullptr, &progress, &progress);
+        doc.OnNewDocument();
+        if (options.openFile) {
+            const std::string message = doc.OpenFrom(*options.openFile);
+            if (!message.empty()) {
+                Print(err, message + "\n");
+                return kExitDocument;
+            }
+        }
+        if (options.url) frame.SetAddressText(*options.url);
+
+        end = CliDownload(doc, frame, progress, out, display).Run();
+        if (end == CliDownload::End::Abandoned) {
+            // Workers are still in a transfer: leave without waiting for them or saving.
+            Print(err, "trawlix-cli: stopped without waiting for the workers\n");
+            overlay.reset();
+            std::_Exit(kExitSignalBase + StopSignal::LastSignal());
+        }
+        if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
+    }
+
+    const TransferCounters& counters = frame.Counters();
+    std::string summary =
+        SummaryLine(counters.m_nFound.load(), counters.m_nFetched.load(), counters.m_nBytes.load());
+    if (end == CliDownload::End::Interrupted) summary += " (interrupted)";
+    Print(out, summary + "\n");
+    if (!saveError.empty()) {
+        Print(err, saveError + "\n");
+        return kExitDocument;
+    }
+    if (end == CliDownload::End::Interrupted) return kExitSignalBase + StopSignal::LastSignal();
+    return kExitDone;
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+
+#include "cli/ProgressRender.h"
+
+class CVandorDoc;
+class CliFrame;
+class ProgressState;
+
+// The CLI's main loop for one download: starts the document's download, ticks the statistics
+// once a second while the statistics timer runs, draws the display a few times a second, and
+// ends the download when the document is drained or a stop signal arrives. Everything here
+// runs on the main thread.
+class CliDownload {
+  public:
+    enum class End {
+        Drained,      // ran to its end
+        Interrupted,  // stopped by a signal; the workers finished their elements
+        Abandoned,    // a further signal while the workers were still finishing
+    };
+
+    // display: draw the progress display into out (a terminal).
+    CliDownload(CVandorDoc& doc, CliFrame& frame, const ProgressState& progress, std::FILE* out,
+                bool display);
+    CliDownload(const CliDownload&) = delete;
+    CliDownload& operator=(const CliDownload&) = delete;
+
+    End Run();
+
+  private:
+    void Tick();
+    void Draw();
+    // Runs the tick and the drawing that are due, then waits until the next is due or a
+    // signal arrives.
+    void Pace();
+
+    CVandorDoc& m_doc;
+    CliFrame& m_frame;
+    const ProgressState& m_progress;
+    std::FILE* m_out;
+    bool m_display;
+    StatsFigures m_figures;
+    int m_drawnLines = 0;
+    std::chrono::steady_clock::time_point m_nextTick;
+    std::chrono::steady_clock::time_point m_nextDraw;
+};

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "cli/CliOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "engine/Globals.h"
+#include "site/Settings.h"
+
+namespace {
+
+// Decimal digits only: no sign, no blanks. Values beyond int read as the int maximum.
+std::optional<long long> ParseNumber(const std::string& text) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range) return std::numeric_limits<int>::max();
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return std::min<long long>(value, std::numeric_limits<int>::max());
+}
+
+struct NumberOption {
+    const char* name;
+    std::optional<int> CliOptions::*field;
+    long long min;
+    long long max;
+    bool clampAbove;  // above max is used as max instead of refused
+    const char* range;
+};
+
+const NumberOption kNumberOptions[] = {
+    {"--threads", &CliOptions::threads, 1, kMaxWorkers, true,
+     "a number from 1 (above 16 means 16)"},
+    {"--area", &CliOptions::area, 0, 2, false, "0, 1 or 2"},
+    {"--types", &CliOptions::types, 0, 2, false, "0, 1 or 2"},
+    {"--depth", &CliOptions::depth, 0, 65535, false, "a number from 0 to 65535"},
+    {"--codepage", &CliOptions::codePage, 0, 2, false, "0, 1 or 2"},
+};
+
+struct TextOption {
+    const char* name;
+    std::optional<std::string> CliOptions::*field;
+};
+
+const TextOption kTextOptions[] = {
+    {"--settings", &CliOptions::settingsFile},
+    {"--folder", &CliOptions::folder},
+    {"--open", &CliOptions::openFile},
+    {"--save", &CliOptions::saveFile},
+};
+
+}  // namespace
+
+CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
+    CliParseResult result;
+    CliOptions& options = result.options;
+    auto fail = [&](std::string message) {
+        if (result.error.empty()) result.error = std::move(message);
+    };
+
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (options.url) {
+                fail("more than one URL: " + arg);
+            } else {
+                options.url = arg;
+            }
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+            continue;
+        }
+
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const TextOption* text = nullptr;
+        for (const auto& option : kTextOptions)
+            if (name == option.name) text = &option;
+        const NumberOption* number = nullptr;
+        for (const auto& option : kNumberOptions)
+            if (name == option.name) number = &option;
+        if (!text && !number) {
+            fail("unknown option: " + arg);
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                fail(name + " needs a value");
+                continue;
+            }
+            value = args[++i];
+        }
+        if (text) {
+            if (value->empty()) {
+                fail(name + " needs a value");
+                continue;
+            }
+            // The settings store keeps at most kMaxSettingText bytes of a folder; a longer one
+            // would silently name another folder.
+            if (text->field == &CliOptions::folder && value->size() > kMaxSettingText) {
+                fail(name + " is longer than " + std::to_string(kMaxSettingText) + " bytes");
+                continue;
+            }
+            options.*(text->field) = *value;
+            continue;
+        }
+        const auto parsed = ParseNumber(*value);
+        if (!parsed || *parsed < number->min || (*parsed > number->max && !number->clampAbove)) {
+            fail(name + " takes " + number->range + ", not \"" + *value + "\"");
+            continue;
+        }
+        options.*(number->field) = static_cast<int>(std::min(*parsed, number->max));
+    }
+
+    if (result.error.empty() && !options.help && !options.version && !options.url &&
+        !options.openFile)
+        fail("no start address: give a URL or --open FILE");
+    if (options.help || options.version) result.error.clear();
+    return result;
+}
+
+std::string CliUsage() {
+    return "Usage: trawlix-cli [options] [URL]\n"
+           "Copies the site at URL into the download folder.\n"
+           "\n"
+           "  --settings FILE   the INI file to read (default: the user's dnld.ini, or "
+           "TRAWLIX_INI)\n"
+           "  --folder DIR      download folder          (overrides \"DownloadFolder\")\n"
+           "  --threads N       number of workers        (overrides \"NumberOfTreads\"; above "
+           "16 means 16)\n"
+           "  --area 0|1|2      download area            (overrides \"InternetArea\")\n"
+           "  --types 0|1|2     kinds of files           (overrides \"FileTypesArea\")\n"
+           "  --depth N         steps away from the start server in area 2 (overrides "
+           "\"ReferDepth\")\n"
+           "  --codepage 0|1|2  Accept-Charset choice    (overrides \"CodePage\")\n"
+           "  --open FILE       open a saved site document (.tlx) and bring the copy up to date\n"
+           "  --save FILE       write the site document to FILE when the download ends or is "
+           "interrupted\n"
+           "  --quiet           no progress display\n"
+           "  --help, --version\n"
+           "\n"
+           "Areas: 0 this address and below, 1 this server, 2 all references.\n"
+           "Kinds of files: 0 text only, 1 text and graphics, 2 all files.\n"
+           "Exit status: 0 when the download ran to its end, 1 when the site document could "
+           "not be\nread or written, 2 for a usage error, 130 (143) when stopped by SIGINT "
+           "(SIGTERM).\n";
+}

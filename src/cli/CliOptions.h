@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of trawlix-cli: [options] [URL].
+struct CliOptions {
+    std::optional<std::string> settingsFile;  // --settings
+    std::optional<std::string> folder;        // --folder, overrides "DownloadFolder"
+    std::optional<int> threads;               // --threads, overrides "NumberOfTreads" (1..16)
+    std::optional<int> area;                  // --area, overrides "InternetArea"
+    std::optional<int> types;                 // --types, overrides "FileTypesArea"
+    std::optional<int> depth;                 // --depth, overrides "ReferDepth"
+    std::optional<int> codePage;              // --codepage, overrides "CodePage"
+    std::optional<std::string> openFile;      // --open
+    std::optional<std::string> saveFile;      // --save
+    std::optional<std::string> url;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct CliParseResult {
+    CliOptions options;
+    std::string error;  // not empty: a usage error, the message to print before the usage
+};
+
+// args without the program name. "--name value" and "--name=value" both work; "--" ends the
+// options. --help and --version win over every other argument, even a wrong one.
+CliParseResult ParseCliOptions(const std::vector<std::string>& args);
+
+std::string CliUsage();

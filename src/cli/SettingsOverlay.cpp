@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "cli/SettingsOverlay.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "site/Settings.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::string content;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return content;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+bool WriteWhole(const std::string& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = done == content.size();
+    return ::close(fd) == 0 && ok;
+}
+
+std::string TempRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = tmp && *tmp ? tmp : "/tmp";
+    if (root.back() != '/') root += '/';
+    return root;
+}
+
+}  // namespace
+
+SettingsOverlay::SettingsOverlay(std::string folder, std::string path)
+    : m_folder(std::move(folder)), m_path(std::move(path)) {}
+
+std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& source,
+                                                         const CliOptions& options,
+                                                         std::string& error) {
+    std::string pattern = TempRoot() + "trawlix-cli-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) {
+        error = "cannot create a private settings folder under " + TempRoot() + ": " +
+                std::strerror(errno);
+        return nullptr;
+    }
+    const std::string folder = buffer.data();
+    const std::string path = folder + "/dnld.ini";
+    std::unique_ptr<SettingsOverlay> overlay(new SettingsOverlay(folder, path));
+    if (!WriteWhole(path, ReadWhole(source))) {
+        error = "cannot write the private settings copy " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+
+    SetSettingsFilePath(path);
+    bool written = true;
+    if (options.folder)
+        written = written && WriteSetupString(keys::DownloadFolder, *options.folder);
+    if (options.threads) written = written && WriteSetupInt(keys::NumberOfTreads, *options.threads);
+    if (options.area) written = written && WriteSetupInt(keys::InternetArea, *options.area);
+    if (options.types) written = written && WriteSetupInt(keys::FileTypesArea, *options.types);
+    if (options.depth) written = written && WriteSetupInt(keys::ReferDepth, *options.depth);
+    if (options.codePage) written = written && WriteSetupInt(keys::CodePage, *options.codePage);
+    return overlay;
+}
+
+SettingsOverlay::~SettingsOverlay() {
+    Remove();
+}
+
+void SettingsOverlay::Remove() {
+    if (SettingsFilePath() == m_path) SetSettingsFilePath("");
+    // The store may have left its own temporary files beside the copy: empty the folder.
+    if (DIR* dir = ::opendir(m_folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") ::unlink((m_folder + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(m_folder.c_str());
+}
