@@ -1,17 +1,262 @@
 // SPDX-License-Identifier: MIT
-// Placeholder until HTTP retrieval lands.
+#include <cstdio>
+#include <mutex>
+
+#include "engine/Clock.h"
+#include "engine/DownloadEvents.h"
+#include "engine/Globals.h"
+#include "engine/HttpDate.h"
+#include "engine/InternetSession.h"
 #include "engine/MyParser.h"
+#include "engine/MySession.h"
+#include "engine/UrlUtils.h"
+
+namespace {
+
+constexpr const char* kUserAgent = "Trawlix (Windows)";
+constexpr std::uint32_t kRequestFlags =
+    kFlagReload | kFlagExistingConnect | kFlagNoCacheWrite | kFlagTransferBinary;
+constexpr int kTimeoutWaitMs = 1000;
+
+// The Accept-Charset line for the code page: the first request of an element and a request
+// sent again after a rebuilt session ask differently for KOI-8.
+const char* AcceptCharset(int codePage, bool resent) {
+    if (codePage == 1) return "Accept-Charset: windows-1251,*,*";
+    if (codePage == 2) return resent ? "Accept-Charset: koi-8r,*,*" : "Accept-Charset: koi-8,*,*";
+    return nullptr;
+}
+
+std::uint32_t NonNegative(int value) {
+    return value > 0 ? static_cast<std::uint32_t>(value) : 0;
+}
+
+MySession* CreateSession(int index) {
+    auto* session = new MySession(kUserAgent, static_cast<std::uintptr_t>(index),
+                                  kOpenTypePreconfig, nullptr, nullptr, 0);
+    session->SetOption(kOptionConnectTimeout, NonNegative(SessionTimeOut.load()) * 30);
+    session->SetOption(kOptionConnectBackoff, NonNegative(SessionDelay.load()));
+    session->SetOption(kOptionConnectRetries, NonNegative(SessionRetries.load()));
+    session->EnableStatusCallback(true);
+    return session;
+}
+
+void DeleteRequest(HttpFile*& file, bool drainRest = true) {
+    if (!file) return;
+    file->Close(drainRest);
+    delete file;
+    file = nullptr;
+}
+
+bool IsHttps(const std::string& scheme) {
+    return scheme.size() == 6 && (scheme[0] | 0x20) == 'h' && (scheme[1] | 0x20) == 't' &&
+           (scheme[2] | 0x20) == 't' && (scheme[3] | 0x20) == 'p' && (scheme[4] | 0x20) == 's' &&
+           scheme[5] == ':';
+}
+
+}  // namespace
 
 int MyParser::OpenSession() {
-    return 0;
+    if (m_pSession) return 1;
+    try {
+        m_pSession = CreateSession(m_Index);
+        m_pSession->m_pStatus = m_pStatus;
+        return 1;
+    } catch (...) {
+        m_pSession = nullptr;
+        return 0;
+    }
 }
-void MyParser::HttpGet(const std::string&, const std::string&) {}
-int MyParser::HttpRequest(const std::string&, const std::string&) {
-    return 1;
+
+void MyParser::HttpGet(const std::string& address, const std::string& localPath) {
+    const UrlParts parts = SplitUrl(address, address);
+    std::string server =
+        parts.host.size() > 3 ? parts.host.substr(2, parts.host.size() - 3) : std::string();
+    // A secure address keeps its scheme in the server name, so it never shares a plain
+    // connection to the same host.
+    if (!server.empty() && IsHttps(parts.scheme)) server = "https://" + server;
+    const std::string object = "/" + parts.directory + parts.file;
+
+    SetActivity(m_Index, 1);
+    if (HttpRequest(server, object) != 200) {
+        SetActivity(m_Index, 0);
+        return;
+    }
+
+    SetActivity(m_Index, 2);
+    std::FILE* local = std::fopen(localPath.c_str(), "wb");
+    if (!local) {
+        SetActivity(m_Index, 0);
+        return;
+    }
+    try {
+        char block[kReadBlock];
+        for (;;) {
+            const int count = m_pFile->Read(block, kReadBlock);
+            if (count == 0) break;
+            if (m_pProgress) m_pProgress->ThreadStep(m_Index);
+            if (std::fwrite(block, 1, static_cast<std::size_t>(count), local) !=
+                static_cast<std::size_t>(count)) {
+                break;  // a full disk ends the transfer as a broken one does
+            }
+            if (m_pBytes) m_pBytes->fetch_add(count);
+        }
+    } catch (const InternetException&) {
+        // The bytes written so far stay in the local file.
+    }
+    if (m_pProgress) m_pProgress->ThreadReset(m_Index);
+    DeleteRequest(m_pFile);
+    std::fclose(local);
+    SetActivity(m_Index, 0);
 }
-int MyParser::HttpReconnect(const std::string&, const std::string&) {
-    return 1;
+
+int MyParser::HttpRequest(const std::string& server, const std::string& object) {
+    if (server.empty() || object.empty()) return 0;
+    // A failed connection leaves the worker without a session; it gets a new one here so
+    // that one unreachable server does not end its work.
+    if (!m_pSession && !OpenSession()) return 1;
+
+    m_pSession->m_Address = server + object;
+    if (m_pProgress) m_pProgress->ThreadText(m_Index, m_pSession->m_Address);
+
+    DeleteRequest(m_pFile);
+
+    if (m_HttpServer != server && m_pHttp) {
+        m_pHttp->Close();
+        delete m_pHttp;
+        m_pHttp = nullptr;
+    }
+
+    if (!m_pHttp) {
+        m_pSession->m_Object = object;
+        try {
+            m_pHttp = m_pSession->GetHttpConnection(server);
+            m_HttpServer = server;
+        } catch (const InternetException& e) {
+            const int result = e.m_dwError;
+            CloseAll();
+            return result;
+        }
+    }
+
+    int result = 0;
+    try {
+        m_pFile = m_pHttp->OpenRequest("GET", object, nullptr, static_cast<std::uintptr_t>(m_Index),
+                                       nullptr, nullptr, kRequestFlags);
+        if (!m_IfModified.empty()) m_pFile->AddRequestHeaders(m_IfModified, kAddReqFlagAddIfNew);
+        if (const char* charset = AcceptCharset(m_CodePage, false)) {
+            m_pFile->AddRequestHeaders(charset, kAddReqFlagAddIfNew);
+        }
+        m_pFile->SendRequest();
+    } catch (const InternetException& e) {
+        DeleteRequest(m_pFile, false);
+        const int error = e.m_dwError;
+        CloseAll();
+        if (error == kErrorInternetTimeout) {
+            CurrentClock().SleepFor(std::chrono::milliseconds(kTimeoutWaitMs));
+        }
+        result = HttpReconnect(server, object);
+        if (result != 200) return result;
+    } catch (const std::exception&) {
+        DeleteRequest(m_pFile, false);
+        CloseAll();
+        return 0;
+    }
+
+    result = m_pFile->QueryInfoStatusCode();
+
+    if (!m_IfModified.empty()) {
+        m_Modified = 1;
+        // An answer without Last-Modified counts as modified: nothing says the copy is current.
+        std::int64_t lastModified = 0;
+        if (m_pFile->QueryInfoLastModified(lastModified) &&
+            CompareCalendarDate(m_ElemTime, lastModified) > 0) {
+            result = 0;
+            m_Modified = 0;
+        } else if (result == 0) {
+            m_Modified = 0;
+        }
+    }
+
+    std::uint32_t length = 0;
+    if (m_pProgress && m_pFile->QueryInfoContentLength(length)) {
+        m_pProgress->ThreadRange(m_Index, static_cast<int>(length / 4096));
+    }
+    return result;
 }
+
+int MyParser::HttpReconnect(const std::string& server, const std::string& object) {
+    if (server.empty() || object.empty()) return 0;
+
+    CloseAll();
+    try {
+        m_pSession = CreateSession(m_Index);
+        m_pSession->m_Address = server + object;
+    } catch (const InternetException& e) {
+        m_pSession = nullptr;
+        return e.m_dwError;
+    } catch (const std::exception&) {
+        m_pSession = nullptr;
+        return 0;
+    }
+
+    m_pSession->m_pStatus = m_pStatus;
+
+    try {
+        m_pSession->m_Object = object;
+        m_pHttp = m_pSession->GetHttpConnection(server);
+        m_HttpServer = server;
+    } catch (const InternetException& e) {
+        const int result = e.m_dwError;
+        CloseAll();
+        return result;
+    } catch (const std::exception&) {
+        return 0;
+    }
+
+    try {
+        m_pFile = m_pHttp->OpenRequest("GET", object, nullptr, static_cast<std::uintptr_t>(m_Index),
+                                       nullptr, nullptr, kRequestFlags);
+        if (!m_IfModified.empty()) m_pFile->AddRequestHeaders(m_IfModified, kAddReqFlagAddIfNew);
+        if (const char* charset = AcceptCharset(m_CodePage, true)) {
+            m_pFile->AddRequestHeaders(charset, kAddReqFlagAddIfNew);
+        }
+        m_pFile->SendRequest();
+        return 200;
+    } catch (const InternetException& e) {
+        DeleteRequest(m_pFile, false);
+        const int result = e.m_dwError;
+        CloseAll();
+        return result;
+    } catch (const std::exception&) {
+        DeleteRequest(m_pFile, false);
+        CloseAll();
+        return 0;
+    }
+}
+
 int MyParser::CloseAll() {
+    m_HttpServer.clear();
+    std::lock_guard<std::mutex> lock(ElementLock);
+    try {
+        // Nothing read away here: the lock is never held while waiting on the network.
+        DeleteRequest(m_pFile, false);
+        if (m_pHttp) {
+            m_pHttp->Close();
+            delete m_pHttp;
+            m_pHttp = nullptr;
+        }
+        if (m_pFtp) {
+            m_pFtp->Close();
+            delete m_pFtp;
+            m_pFtp = nullptr;
+        }
+        if (m_pSession) {
+            m_pSession->Close();
+            delete m_pSession;
+            m_pSession = nullptr;
+        }
+    } catch (...) {
+        // What was not closed yet stays open.
+    }
     return 1;
 }

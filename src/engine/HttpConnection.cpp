@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "engine/HttpConnection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/HttpFile.h"
+#include "engine/InternetErrors.h"
+#include "engine/InternetSession.h"
+#include "engine/StatusText.h"
+
+namespace {
+
+std::string AddressText(const curl_sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    } else if (address->family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
+        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    }
+    return text;
+}
+
+// The host of the address libcurl is working on, which a redirect may have changed.
+std::string HostOf(CURL* easy, const std::string& fallback) {
+    char* url = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return fallback;
+    std::string host = fallback;
+    if (CURLU* parts = curl_url()) {
+        char* found = nullptr;
+        if (curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+            curl_url_get(parts, CURLUPART_HOST, &found, 0) == CURLUE_OK && found) {
+            host = found;
+        }
+        curl_free(found);
+        curl_url_cleanup(parts);
+    }
+    return host;
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(InternetSession& session, std::string server, std::string host,
+                               int port, bool secure)
+    : m_session(&session),
+      m_server(std::move(server)),
+      m_host(std::move(host)),
+      m_port(port),
+      m_secure(secure) {
+    m_multi = curl_multi_init();
+    m_easy = curl_easy_init();
+    if (!m_multi || !m_easy) {
+        if (m_easy) curl_easy_cleanup(m_easy);
+        if (m_multi) curl_multi_cleanup(m_multi);
+        throw InternetException(kErrorInternetInternal, "cannot create a transfer handle");
+    }
+    // One cached connection: a redirect elsewhere replaces it rather than piling up sockets.
+    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
+
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_USERAGENT, m_session->GetUserAgent().c_str());
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(m_easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    m_session->ApplyProxy(m_easy);
+
+    curl_easy_setopt(m_easy, CURLOPT_RESOLVER_START_FUNCTION, &HttpConnection::OnResolverStart);
+    curl_easy_setopt(m_easy, CURLOPT_RESOLVER_START_DATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &HttpConnection::OnOpenSocket);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpConnection::OnCloseSocket);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &HttpConnection::OnPrerequest);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
+}
+
+HttpConnection::~HttpConnection() {
+    Close();
+}
+
+void HttpConnection::Close() {
+    if (m_file) m_file->Close(false);
+    if (!m_easy) return;
+    Report(kStatusHandleClosing);
+    // The cached TCP connection is closed here, with this object still able to report it.
+    curl_easy_cleanup(m_easy);
+    curl_multi_cleanup(m_multi);
+    m_easy = nullptr;
+    m_multi = nullptr;
+    if (m_session) m_session->Forget(this);
+    m_session = nullptr;
+}
+
+HttpFile* HttpConnection::OpenRequest(const std::string& verb, const std::string& object,
+                                      const char* referrer, std::uintptr_t context,
+                                      const char* const* acceptTypes, const char* version,
+                                      std::uint32_t) {
+    if (!m_easy) throw InternetException(kErrorInternetIncorrectHandleState, "connection closed");
+    if (verb.empty() || object.empty() || object.front() != '/') {
+        throw InternetException(kErrorInternetInvalidUrl, object);
+    }
+    if (m_file) m_file->Close();
+    std::string accept;
+    for (const char* const* type = acceptTypes; type && *type; ++type) {
+        if (!accept.empty()) accept += ", ";
+        accept += *type;
+    }
+    const bool http10 = version && std::string_view(version) == "HTTP/1.0";
+    auto* file =
+        new HttpFile(*this, verb, object, context, referrer ? referrer : "", accept, http10);
+    m_file = file;
+    Report(kStatusHandleCreated);
+    return file;
+}
+
+std::string HttpConnection::BaseUrl() const {
+    std::string url = m_secure ? "https://" : "http://";
+    url += m_host;
+    if (m_port != (m_secure ? kDefaultHttpsPort : kDefaultHttpPort)) {
+        url += ':' + std::to_string(m_port);
+    }
+    return url;
+}
+
+std::uintptr_t HttpConnection::StatusContext() const {
+    return m_file ? m_file->m_context : (m_session ? m_session->GetContext() : 0);
+}
+
+void HttpConnection::Report(int status, const std::string& info) noexcept {
+    if (m_session) m_session->ReportStatus(StatusContext(), status, info);
+}
+
+void HttpConnection::Detach(HttpFile* file) {
+    if (m_file == file) m_file = nullptr;
+}
+
+int HttpConnection::OnResolverStart(void*, void*, void* self) {
+    auto* connection = static_cast<HttpConnection*>(self);
+    try {
+        connection->m_resolving = true;
+        connection->m_resolvingHost = HostOf(connection->m_easy, connection->m_host);
+        connection->Report(kStatusResolvingName, connection->m_resolvingHost);
+    } catch (...) {
+    }
+    return 0;
+}
+
+curl_socket_t HttpConnection::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* connection = static_cast<HttpConnection*>(self);
+    try {
+        if (connection->m_resolving) {
+            connection->m_resolving = false;
+            connection->Report(kStatusNameResolved, AddressText(address));
+        }
+        connection->Report(kStatusConnectingToServer);
+    } catch (...) {
+    }
+    const curl_socket_t socket =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD) connection->m_freshSocket = true;
+    return socket;
+}
+
+int HttpConnection::OnCloseSocket(void* self, curl_socket_t socket) {
+    auto* connection = static_cast<HttpConnection*>(self);
+    connection->Report(kStatusClosingConnection);
+    const int result = ::close(socket);
+    connection->Report(kStatusConnectionClosed);
+    return result;
+}
+
+int HttpConnection::OnPrerequest(void* self, char*, char*, int, int) {
+    auto* connection = static_cast<HttpConnection*>(self);
+    if (connection->m_freshSocket) {
+        connection->m_freshSocket = false;
+        connection->Report(kStatusConnectedToServer);
+    }
+    connection->Report(kStatusSendingRequest);
+    return CURL_PREREQFUNC_OK;
+}

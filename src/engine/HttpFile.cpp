@@ -1,0 +1,391 @@
+// SPDX-License-Identifier: MIT
+#include "engine/HttpFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+
+#include "engine/Clock.h"
+#include "engine/HttpConnection.h"
+#include "engine/HttpDate.h"
+#include "engine/InternetErrors.h"
+#include "engine/InternetSession.h"
+#include "engine/StatusText.h"
+
+namespace {
+
+// What a request left unread on close is read away so its connection can serve the next.
+constexpr std::size_t kDrainLimit = 65536;
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string HeaderName(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    return Lower(Trim(line.substr(0, colon)));
+}
+
+// Bytes that may not stand in a request line are sent percent-encoded.
+std::string EscapeObject(const std::string& object) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : object) {
+        if (c <= ' ' || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+            c == '`' || c == '{' || c == '|' || c == '}') {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+bool IsFollowedRedirect(int status) {
+    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 ||
+           status == 308;
+}
+
+}  // namespace
+
+HttpFile::HttpFile(HttpConnection& connection, std::string verb, std::string object,
+                   std::uintptr_t context, std::string referrer, std::string accept, bool http10)
+    : m_connection(&connection),
+      m_verb(std::move(verb)),
+      m_object(std::move(object)),
+      m_context(context),
+      m_referrer(std::move(referrer)),
+      m_accept(std::move(accept)),
+      m_http10(http10) {}
+
+HttpFile::~HttpFile() {
+    Close();
+}
+
+bool HttpFile::AddRequestHeaders(const std::string& header, std::uint32_t flags) {
+    if (m_sent || !m_connection) return false;
+    std::string line(Trim(header));
+    const std::string name = HeaderName(line);
+    if (name.empty() || line.find_first_of("\r\n") != std::string::npos) return false;
+    auto same = std::find_if(m_headers.begin(), m_headers.end(),
+                             [&](const std::string& old) { return HeaderName(old) == name; });
+    if (same != m_headers.end()) {
+        if (flags & kAddReqFlagReplace) {
+            *same = std::move(line);
+            return true;
+        }
+        if (!(flags & kAddReqFlagAdd)) return true;
+    }
+    m_headers.push_back(std::move(line));
+    return true;
+}
+
+void HttpFile::Configure() {
+    CURL* easy = m_connection->m_easy;
+    const InternetSession::ConnectRules rules = m_connection->m_session->GetConnectRules();
+
+    curl_slist_free_all(m_headerList);
+    m_headerList = nullptr;
+    // libcurl sends "Accept: */*" unless told otherwise; the request carries only our lines.
+    std::vector<std::string> lines;
+    lines.push_back(m_accept.empty() ? "Accept:" : "Accept: " + m_accept);
+    lines.insert(lines.end(), m_headers.begin(), m_headers.end());
+    for (const std::string& line : lines) {
+        curl_slist* grown = curl_slist_append(m_headerList, line.c_str());
+        if (!grown) throw InternetException(kErrorInternetInternal, "out of memory");
+        m_headerList = grown;
+    }
+
+    const std::string url = m_connection->BaseUrl() + EscapeObject(m_object);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headerList);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                     m_http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_REFERER, m_referrer.empty() ? nullptr : m_referrer.c_str());
+    if (m_verb == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    } else if (m_verb == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m_verb.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, rules.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, rules.lowSpeedSeconds);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpFile::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpFile::OnWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+}
+
+void HttpFile::ResetAnswer() {
+    m_done = false;
+    m_result = CURLE_OK;
+    m_inHeaders = false;
+    m_headersDone = false;
+    m_sawResponse = false;
+    m_otherProtocol = false;
+    m_status = 0;
+    m_hasLocation = false;
+    m_hasLastModified = false;
+    m_hasLength = false;
+    m_block.clear();
+    m_blockPos = 0;
+    m_paused = false;
+}
+
+void HttpFile::SendRequest() {
+    if (!m_connection || !m_connection->m_easy || !m_connection->m_session || m_sent) {
+        throw InternetException(kErrorInternetIncorrectHandleState, "request not open");
+    }
+    m_sent = true;
+    Configure();
+    ResetAnswer();
+    const CURLMcode added = curl_multi_add_handle(m_connection->m_multi, m_connection->m_easy);
+    if (added != CURLM_OK) throw InternetException(InternetErrorFromMulti(added));
+    m_added = true;
+    Drive([this] { return m_headersDone; });
+    if (!m_headersDone && m_sawResponse && IsFollowedRedirect(m_status) &&
+        (m_result == CURLE_UNSUPPORTED_PROTOCOL || m_result == CURLE_TOO_MANY_REDIRECTS ||
+         m_result == CURLE_URL_MALFORMAT)) {
+        // A redirect the layer may not follow: the caller gets the redirect itself.
+        m_headersDone = true;
+        m_result = CURLE_OK;
+    }
+    if (!m_headersDone) {
+        if (m_result == CURLE_OK && m_otherProtocol) {
+            m_headersDone = true;  // a redirect to ftp that brought an empty file
+        } else if (m_result == CURLE_OK && m_sawResponse) {
+            m_headersDone = true;
+        } else {
+            const CURLcode result = m_result == CURLE_OK ? CURLE_GOT_NOTHING : m_result;
+            throw InternetException(InternetErrorFromCurl(result), curl_easy_strerror(result));
+        }
+    }
+    if (m_otherProtocol) {
+        m_status = 200;
+        m_hasLastModified = false;
+        m_hasLength = false;
+    }
+}
+
+template <typename Done>
+void HttpFile::Drive(Done done) {
+    CURLM* multi = m_connection->m_multi;
+    while (!done() && !m_done) {
+        if (m_paused) {
+            // Only a block waiting to be read pauses the transfer; none waits now.
+            m_paused = false;
+            curl_easy_pause(m_connection->m_easy, CURLPAUSE_CONT);
+            if (done()) break;
+        }
+        int running = 0;
+        const CURLMcode performed = curl_multi_perform(multi, &running);
+        if (performed != CURLM_OK) {
+            m_done = true;
+            m_result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        CollectResult();
+        if (done() || m_done || m_paused) continue;
+        curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+    }
+}
+
+void HttpFile::CollectResult() {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_connection->m_multi, &queued)) {
+        if (message->msg != CURLMSG_DONE || message->easy_handle != m_connection->m_easy) continue;
+        m_done = true;
+        m_result = message->data.result;
+    }
+    if (!m_done) return;
+    if (m_result == CURLE_OK) {
+        m_connection->Report(kStatusRequestComplete);
+    } else if (!m_sawResponse && RetryConnect()) {
+        m_done = false;
+    }
+}
+
+// Another attempt after a connect that failed or timed out, as the session's rules allow.
+bool HttpFile::RetryConnect() {
+    long connectTime = 0;
+    const bool notConnected = m_result == CURLE_COULDNT_CONNECT ||
+                              (m_result == CURLE_OPERATION_TIMEDOUT &&
+                               curl_easy_getinfo(m_connection->m_easy, CURLINFO_CONNECT_TIME_T,
+                                                 &connectTime) == CURLE_OK &&
+                               connectTime == 0);
+    if (!notConnected) return false;
+    const InternetSession::ConnectRules rules = m_connection->m_session->GetConnectRules();
+    if (++m_attempt >= rules.attempts) return false;
+    m_connection->Report(kStatusStateChange);
+    curl_multi_remove_handle(m_connection->m_multi, m_connection->m_easy);
+    m_added = false;
+    CurrentClock().SleepFor(std::chrono::milliseconds(rules.delayMs));
+    ResetAnswer();
+    if (curl_multi_add_handle(m_connection->m_multi, m_connection->m_easy) != CURLM_OK) {
+        return false;
+    }
+    m_added = true;
+    return true;
+}
+
+bool HttpFile::QueryInfoLastModified(std::int64_t& time) const {
+    if (!m_hasLastModified) return false;
+    time = m_lastModified;
+    return true;
+}
+
+bool HttpFile::QueryInfoContentLength(std::uint32_t& length) const {
+    if (!m_hasLength || m_length > 0xffffffffULL) return false;
+    length = static_cast<std::uint32_t>(m_length);
+    return true;
+}
+
+int HttpFile::Read(char* buffer, int count) {
+    if (!m_connection || !m_sent) {
+        throw InternetException(kErrorInternetIncorrectHandleState, "request not sent");
+    }
+    if (count <= 0) return 0;
+    if (m_blockPos == m_block.size()) {
+        m_block.clear();
+        m_blockPos = 0;
+        Drive([this] { return !m_block.empty(); });
+        if (m_block.empty()) {
+            if (m_result != CURLE_OK) {
+                throw InternetException(InternetErrorFromCurl(m_result),
+                                        curl_easy_strerror(m_result));
+            }
+            return 0;
+        }
+    }
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(count), m_block.size() - m_blockPos);
+    std::memcpy(buffer, m_block.data() + m_blockPos, n);
+    m_blockPos += n;
+    return static_cast<int>(n);
+}
+
+void HttpFile::Drain() {
+    char scratch[4096];
+    std::size_t total = 0;
+    try {
+        while (total <= kDrainLimit) {
+            const int n = Read(scratch, sizeof scratch);
+            if (n == 0) return;
+            total += static_cast<std::size_t>(n);
+        }
+    } catch (const InternetException&) {
+    }
+}
+
+void HttpFile::Close(bool drainRest) {
+    if (!m_connection) return;
+    if (drainRest && m_added && !m_done && m_headersDone) Drain();
+    m_connection->Report(kStatusHandleClosing);
+    if (m_added) curl_multi_remove_handle(m_connection->m_multi, m_connection->m_easy);
+    m_added = false;
+    // The easy handle outlives this request; it must not point back here.
+    curl_easy_setopt(m_connection->m_easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(m_connection->m_easy, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(m_connection->m_easy, CURLOPT_WRITEDATA, nullptr);
+    curl_slist_free_all(m_headerList);
+    m_headerList = nullptr;
+    m_connection->Detach(this);
+    m_connection = nullptr;
+}
+
+std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* file = static_cast<HttpFile*>(self);
+    const std::size_t length = size * count;
+    if (!file) return length;
+    try {
+        const std::string_view line = Trim(std::string_view(data, length));
+        if (line.substr(0, 5) == "HTTP/") {
+            file->m_inHeaders = true;
+            file->m_otherProtocol = false;
+            file->m_sawResponse = true;
+            file->m_status = 0;
+            file->m_hasLocation = false;
+            file->m_hasLastModified = false;
+            file->m_hasLength = false;
+            const std::size_t blank = line.find(' ');
+            if (blank != std::string_view::npos) {
+                for (std::size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {
+                    if (line[i] < '0' || line[i] > '9') break;
+                    file->m_status = file->m_status * 10 + (line[i] - '0');
+                }
+            }
+            file->m_connection->Report(kStatusRequestSent);
+            file->m_connection->Report(kStatusReceivingResponse);
+        } else if (!file->m_inHeaders) {
+            file->m_otherProtocol = true;  // the reply lines of an ftp server
+        } else if (line.empty()) {
+            file->m_inHeaders = false;
+            file->m_connection->Report(kStatusResponseReceived);
+            if (file->m_status >= 100 && file->m_status < 200) {
+                // An interim answer: the real one follows.
+            } else if (IsFollowedRedirect(file->m_status) && file->m_hasLocation) {
+                file->m_connection->Report(kStatusRedirect);
+            } else {
+                file->m_headersDone = true;
+            }
+        } else {
+            const std::string name = HeaderName(line);
+            const std::string_view value = Trim(line.substr(line.find(':') + 1));
+            if (name == "location") {
+                file->m_hasLocation = !value.empty();
+            } else if (name == "last-modified") {
+                file->m_hasLastModified = ParseHttpDate(value, file->m_lastModified);
+            } else if (name == "content-length") {
+                std::uint64_t length = 0;
+                bool valid = !value.empty() && value.size() <= 19;
+                for (char c : value) {
+                    if (c < '0' || c > '9') valid = false;
+                    if (valid) length = length * 10 + static_cast<std::uint64_t>(c - '0');
+                }
+                file->m_hasLength = valid;
+                file->m_length = length;
+            }
+        }
+    } catch (...) {
+        return 0;  // fails the transfer rather than letting an exception into libcurl
+    }
+    return length;
+}
+
+std::size_t HttpFile::OnWrite(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* file = static_cast<HttpFile*>(self);
+    const std::size_t length = size * count;
+    if (!file) return length;
+    if (file->m_blockPos < file->m_block.size()) {
+        file->m_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    try {
+        file->m_block.assign(data, length);
+    } catch (...) {
+        return 0;
+    }
+    file->m_blockPos = 0;
+    file->m_headersDone = true;
+    return length;
+}

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/InternetConstants.h"
+
+class HttpConnection;
+
+// One request on an HttpConnection and the streamed answer to it. The answer is never held
+// whole: the transfer is paused while a received block waits to be read, so at most two of
+// libcurl's receive blocks are buffered. Redirects (at most 10, to http, https and ftp
+// addresses) are followed inside; the caller sees the final answer only.
+class HttpFile {
+  public:
+    ~HttpFile();
+    HttpFile(const HttpFile&) = delete;
+    HttpFile& operator=(const HttpFile&) = delete;
+
+    // Adds one header line "Name: value" to the request before it is sent. With
+    // kAddReqFlagAddIfNew a name already present keeps its first line. False for a line
+    // without a name, with a line break in it, or after sending.
+    bool AddRequestHeaders(const std::string& header, std::uint32_t flags = kAddReqFlagAddIfNew);
+    // Sends the request and returns once the status line and headers of the final answer
+    // are in. Throws InternetException on failure.
+    void SendRequest();
+
+    int QueryInfoStatusCode() const { return m_status; }
+    // Last-Modified of the answer as seconds since 1970; false when it carries none.
+    bool QueryInfoLastModified(std::int64_t& time) const;
+    // Content-Length of the answer; false when it states none (or one beyond 4 bytes).
+    bool QueryInfoContentLength(std::uint32_t& length) const;
+
+    // Up to count bytes of the answer's body: the number read, 0 at its end. Throws
+    // InternetException when the transfer fails, after every byte received before.
+    int Read(char* buffer, int count);
+    // Ends the request. An answer not read to its end is first read away (up to 64 KiB) so
+    // that the connection can serve the next request; with drainRest false it is dropped,
+    // which closes the TCP connection without waiting on the network.
+    void Close(bool drainRest = true);
+
+  private:
+    friend class HttpConnection;
+    HttpFile(HttpConnection& connection, std::string verb, std::string object,
+             std::uintptr_t context, std::string referrer, std::string accept, bool http10);
+    void Detach();
+    void Configure();
+    void ResetAnswer();
+    template <typename Done>
+    void Drive(Done done);
+    void CollectResult();
+    bool RetryConnect();
+    void Drain();
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
+
+    HttpConnection* m_connection;
+    std::string m_verb;
+    std::string m_object;
+    std::uintptr_t m_context;
+    std::string m_referrer;
+    std::string m_accept;
+    bool m_http10;
+    std::vector<std::string> m_headers;
+    curl_slist* m_headerList = nullptr;
+
+    bool m_sent = false;   // SendRequest was called
+    bool m_added = false;  // the easy handle is in the connection's multi handle
+    bool m_done = false;   // libcurl finished the transfer (m_result tells how)
+    CURLcode m_result = CURLE_OK;
+    int m_attempt = 0;
+
+    // The answer as the header callback sees it; a new status line starts over.
+    bool m_inHeaders = false;
+    bool m_headersDone = false;
+    bool m_sawResponse = false;
+    bool m_otherProtocol = false;  // a redirect led to ftp
+    int m_status = 0;
+    bool m_hasLocation = false;
+    bool m_hasLastModified = false;
+    std::int64_t m_lastModified = 0;
+    bool m_hasLength = false;
+    std::uint64_t m_length = 0;
+
+    std::string m_block;  // received body bytes not yet read
+    std::size_t m_blockPos = 0;
+    bool m_paused = false;
+};

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+#include "engine/InternetSession.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "engine/StatusText.h"
+
+namespace {
+
+constexpr std::uint32_t kDefaultConnectTimeoutMs = 30000;
+
+// libcurl wants its global set-up done once, before any handle exists.
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Splits "host", "host:port", "[v6]:port" into host and port; false for an unusable text.
+bool SplitServer(std::string_view server, std::string& host, int& port) {
+    port = 0;
+    std::size_t colon = std::string_view::npos;
+    if (!server.empty() && server.front() == '[') {
+        const std::size_t close = server.find(']');
+        if (close == std::string_view::npos) return false;
+        if (close + 1 < server.size()) {
+            if (server[close + 1] != ':') return false;
+            colon = close + 1;
+        }
+    } else {
+        colon = server.rfind(':');
+    }
+    host = std::string(server.substr(0, colon));
+    if (colon != std::string_view::npos) {
+        const std::string_view digits = server.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5) return false;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            port = port * 10 + (c - '0');
+        }
+        if (port == 0 || port > 65535) return false;
+    }
+    if (host.empty()) return false;
+    // A name with a line break, a blank, a slash or an at-sign would change the address.
+    return std::none_of(host.begin(), host.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '@' || c == '?' ||
+               c == '#' || c == '\\';
+    });
+}
+
+}  // namespace
+
+InternetSession::InternetSession(std::string agent, std::uintptr_t context, int accessType,
+                                 const char* proxy, const char* proxyBypass, std::uint32_t)
+    : m_agent(std::move(agent)),
+      m_context(context),
+      m_accessType(accessType),
+      m_proxy(proxy ? proxy : ""),
+      m_proxyBypass(proxyBypass ? proxyBypass : "") {
+    InitCurlOnce();
+}
+
+InternetSession::~InternetSession() {
+    Close();
+}
+
+bool InternetSession::SetOption(int option, std::uint32_t value) {
+    switch (option) {
+        case kOptionConnectTimeout:
+            m_connectTimeoutMs = value;
+            return true;
+        case kOptionConnectRetries:
+            m_connectRetries = value;
+            return true;
+        case kOptionConnectBackoff:
+            m_connectBackoffMs = value;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool InternetSession::QueryOption(int option, std::uint32_t& value) const {
+    switch (option) {
+        case kOptionConnectTimeout:
+            value = m_connectTimeoutMs;
+            return true;
+        case kOptionConnectRetries:
+            value = m_connectRetries;
+            return true;
+        case kOptionConnectBackoff:
+            value = m_connectBackoffMs;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void InternetSession::OnStatusCallback(std::uintptr_t, int, const void*, std::size_t) {}
+
+void InternetSession::ReportStatus(std::uintptr_t context, int status,
+                                   std::string_view info) noexcept {
+    if (!m_statusEnabled) return;
+    try {
+        OnStatusCallback(context, status, info.data(), info.size());
+    } catch (...) {
+        // A report that cannot be shown must not break the transfer it reports on.
+    }
+}
+
+void InternetSession::Close() {
+    // Closing a connection makes it forget this session, which edits the list.
+    const std::vector<HttpConnection*> connections = m_connections;
+    for (HttpConnection* connection : connections) connection->Close();
+    m_connections.clear();
+    if (!m_closed) {
+        m_closed = true;
+        ReportStatus(m_context, kStatusHandleClosing);
+    }
+}
+
+HttpConnection* InternetSession::GetHttpConnection(const std::string& server, int port) {
+    if (m_closed) throw InternetException(kErrorInternetIncorrectHandleState, "session closed");
+    std::string_view rest = server;
+    bool secure = false;
+    if (StartsWithNoCase(rest, "https://")) {
+        secure = true;
+        rest.remove_prefix(8);
+    } else if (StartsWithNoCase(rest, "http://")) {
+        rest.remove_prefix(7);
+    }
+    std::string host;
+    int written = 0;
+    if (!SplitServer(rest, host, written))
+        throw InternetException(kErrorInternetInvalidUrl, server);
+    if (port <= 0) port = written;
+    if (port <= 0) port = secure ? kDefaultHttpsPort : kDefaultHttpPort;
+    if (port > 65535) throw InternetException(kErrorInternetInvalidUrl, server);
+
+    auto* connection = new HttpConnection(*this, server, host, port, secure);
+    m_connections.push_back(connection);
+    ReportStatus(m_context, kStatusHandleCreated);
+    return connection;
+}
+
+InternetSession::ConnectRules InternetSession::GetConnectRules() const {
+    ConnectRules rules{};
+    const std::uint32_t timeout =
+        m_connectTimeoutMs ? m_connectTimeoutMs : kDefaultConnectTimeoutMs;
+    rules.connectTimeoutMs = static_cast<long>(timeout);
+    rules.lowSpeedSeconds = std::max<long>(1, static_cast<long>((timeout + 999) / 1000));
+    rules.attempts = static_cast<int>(std::clamp<std::uint32_t>(m_connectRetries, 1, 100));
+    rules.delayMs = static_cast<int>(std::min<std::uint32_t>(m_connectBackoffMs, 600000));
+    return rules;
+}
+
+void InternetSession::ApplyProxy(void* handle) const {
+    CURL* easy = static_cast<CURL*>(handle);
+    if (m_accessType == kOpenTypeDirect) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    } else if (m_accessType == kOpenTypeProxy && !m_proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, m_proxy.c_str());
+        if (!m_proxyBypass.empty()) curl_easy_setopt(easy, CURLOPT_NOPROXY, m_proxyBypass.c_str());
+    }
+}
+
+void InternetSession::Forget(HttpConnection* connection) {
+    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection),
+                        m_connections.end());
+}

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/HttpConnection.h"
+#include "engine/HttpFile.h"
+#include "engine/InternetConstants.h"
+#include "engine/InternetErrors.h"
+
+// FTP connection of a session. Its operations are added with FTP retrieval.
+class FtpConnection {
+  public:
+    virtual ~FtpConnection() = default;
+    virtual void Close() {}
+};
+
+// An internet session over libcurl: the agent, the connect behaviour and the status reports
+// shared by every connection it opens. Used on one thread only: the status callback runs on
+// the thread that makes the reported call. Failures throw InternetException.
+class InternetSession {
+  public:
+    InternetSession(std::string agent, std::uintptr_t context = 1,
+                    int accessType = kOpenTypePreconfig, const char* proxy = nullptr,
+                    const char* proxyBypass = nullptr, std::uint32_t flags = 0);
+    virtual ~InternetSession();
+    InternetSession(const InternetSession&) = delete;
+    InternetSession& operator=(const InternetSession&) = delete;
+
+    // kOptionConnectTimeout, kOptionConnectRetries, kOptionConnectBackoff; false for others.
+    bool SetOption(int option, std::uint32_t value);
+    bool QueryOption(int option, std::uint32_t& value) const;
+    void EnableStatusCallback(bool enable = true) { m_statusEnabled = enable; }
+    // Called for every status report once enabled. info is the report's text (the name
+    // being resolved, the address found), length its length; both may be empty.
+    virtual void OnStatusCallback(std::uintptr_t context, int status, const void* info,
+                                  std::size_t length);
+    // Closes every connection of the session; their objects stay with their owners.
+    void Close();
+
+    // server is "host", "host:port" or "https://host[:port]" (TLS, certificates checked).
+    // port 0 takes the port written in server, else 80 (443 for https). Nothing is sent
+    // until a request is; the caller owns the connection.
+    HttpConnection* GetHttpConnection(const std::string& server, int port = 0);
+
+    const std::string& GetUserAgent() const { return m_agent; }
+    std::uintptr_t GetContext() const { return m_context; }
+
+    // What a transfer of this session is held to. A transfer that moves less than one byte
+    // a second over lowSpeedSeconds (the connect time-out rounded up to whole seconds, at
+    // least one) fails with a time-out. A connect time-out of 0 means 30 seconds, and at
+    // least one attempt is made whatever the retry count says.
+    struct ConnectRules {
+        long connectTimeoutMs;
+        long lowSpeedSeconds;
+        int attempts;
+        int delayMs;
+    };
+    ConnectRules GetConnectRules() const;
+
+    // Raises a status report when the callback is enabled. Never throws: it runs inside
+    // libcurl's callbacks.
+    void ReportStatus(std::uintptr_t context, int status, std::string_view info = {}) noexcept;
+
+  private:
+    friend class HttpConnection;
+    void ApplyProxy(void* easy) const;
+    void Forget(HttpConnection* connection);
+
+    std::string m_agent;
+    std::uintptr_t m_context;
+    int m_accessType;
+    std::string m_proxy;
+    std::string m_proxyBypass;
+    bool m_statusEnabled = false;
+    bool m_closed = false;
+    std::uint32_t m_connectTimeoutMs = 0;
+    std::uint32_t m_connectRetries = 0;
+    std::uint32_t m_connectBackoffMs = 0;
+    std::vector<HttpConnection*> m_connections;
+};
