@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "cli/CliOptions.h"
+#include "cli/SettingsOverlay.h"
+#include "site/Settings.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+int ModeOf(const std::string& path) {
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+const char kUserIni[] =
+    "; written by hand\n"
+    "[Setup]\n"
+    "DownloadFolder=/srv/sites\n"
+    "NumberOfTreads=3\n"
+    "InternetArea=1\n"
+    "TimeOut=77\n"
+    "CodePage=2\n";
+
+TEST(SettingsOverlay, OptionsReplaceOnlyTheValuesTheyName) {
+    TempDir dir;
+    WriteFile(dir / "dnld.ini", kUserIni);
+    const std::string pathBefore = SettingsFilePath();
+    CliOptions options;
+    options.folder = dir / "out";
+    options.threads = 16;
+    options.types = 2;
+    options.depth = 7;
+
+    std::string folder;
+    {
+        std::string error;
+        auto overlay = SettingsOverlay::Create(dir / "dnld.ini", options, error);
+        ASSERT_TRUE(overlay) << error;
+        folder = overlay->folder();
+        EXPECT_EQ(SettingsFilePath(), overlay->path());
+        EXPECT_EQ(ModeOf(folder), 0700);
+        EXPECT_EQ(ModeOf(overlay->path()) & 077, 0);
+
+        EXPECT_EQ(GetSetupString(keys::DownloadFolder, "?"), dir / "out");
+        EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, -1), 16);
+        EXPECT_EQ(GetSetupInt(keys::FileTypesArea, -1), 2);
+        EXPECT_EQ(GetSetupInt(keys::ReferDepth, -1), 7);
+        // Not named on the command line: as the user's file has them, or the defaults.
+        EXPECT_EQ(GetSetupInt(keys::InternetArea, -1), 1);
+        EXPECT_EQ(GetSetupInt(keys::TimeOut, -1), 77);
+        EXPECT_EQ(GetSetupInt(keys::CodePage, -1), 2);
+        EXPECT_EQ(GetSetupInt(keys::Delay, defaults::Delay), defaults::Delay);
+    }
+    EXPECT_EQ(ReadFile(dir / "dnld.ini"), kUserIni);
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_EQ(SettingsFilePath(), pathBefore);
+}
+
+TEST(SettingsOverlay, MissingFileGivesDefaultsAndTheOverrides) {
+    TempDir dir;
+    CliOptions options;
+    options.area = 2;
+    options.codePage = 1;
+    std::string error;
+    auto overlay = SettingsOverlay::Create(dir / "none.ini", options, error);
+    ASSERT_TRUE(overlay) << error;
+    EXPECT_EQ(GetSetupInt(keys::InternetArea, -1), 2);
+    EXPECT_EQ(GetSetupInt(keys::CodePage, -1), 1);
+    EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, defaults::NumberOfTreads),
+              defaults::NumberOfTreads);
+    EXPECT_EQ(GetSetupString(keys::DownloadFolder, "default"), "default");
+    EXPECT_FALSE(Exists(dir / "none.ini"));
+}
+
+TEST(SettingsOverlay, WithoutOptionsTheCopyIsTheFile) {
+    TempDir dir;
+    WriteFile(dir / "dnld.ini", kUserIni);
+    std::string error;
+    auto overlay = SettingsOverlay::Create(dir / "dnld.ini", CliOptions{}, error);
+    ASSERT_TRUE(overlay) << error;
+    EXPECT_EQ(ReadFile(overlay->path()), kUserIni);
+}
+
+}  // namespace
