@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// The servers every retrieval test stands on: if they misreport, those tests prove nothing.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/HttpDateText.h"
+#include "support/TempDir.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+using testsupport::Hostile;
+using testsupport::Response;
+using testsupport::TestHttpServer;
+
+struct Fetched {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    std::string body;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+class CurlHandle {
+  public:
+    CurlHandle() : m_curl(curl_easy_init()) {}
+    ~CurlHandle() {
+        curl_slist_free_all(m_headers);
+        curl_easy_cleanup(m_curl);
+    }
+    CurlHandle(const CurlHandle&) = delete;
+    CurlHandle& operator=(const CurlHandle&) = delete;
+
+    void UseHttp10() { curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0); }
+
+    void AddHeader(const std::string& line) {
+        m_headers = curl_slist_append(m_headers, line.c_str());
+    }
+
+    Fetched Get(const std::string& url, long timeoutMs = 10000) {
+        Fetched result;
+        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, Append);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &result.body);
+        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROXY, "*");
+        result.code = curl_easy_perform(m_curl);
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &result.status);
+        return result;
+    }
+
+  private:
+    CURL* m_curl;
+    curl_slist* m_headers = nullptr;
+};
+
+TEST(TestHttpServerTest, KeepAliveRequestsShareAConnectionAndAreLogged) {
+    TestHttpServer server;
+    server.Serve("/a.html", Response{.body = "first"});
+    server.Serve("/b?x=1", Response{.body = "second", .contentType = "text/plain"});
+
+    CurlHandle curl;
+    curl.AddHeader("X-Probe: yes");
+    const Fetched a = curl.Get(server.url("/a.html"));
+    const Fetched b = curl.Get(server.url("/b?x=1"));
+    const Fetched missing = curl.Get(server.url("/b"));
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "first");
+    EXPECT_EQ(b.body, "second");
+    EXPECT_EQ(missing.status, 404);
+
+    const auto log = server.Requests();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].method, "GET");
+    EXPECT_EQ(log[0].target, "/a.html");
+    EXPECT_EQ(log[0].version, "HTTP/1.1");
+    EXPECT_EQ(log[1].target, "/b?x=1");
+    EXPECT_EQ(log[0].Header("x-probe"), "yes");
+    EXPECT_EQ(log[0].Header("HOST"), server.host());
+    EXPECT_FALSE(log[0].HasHeader("If-Modified-Since"));
+    EXPECT_EQ(log[0].connectionId, log[1].connectionId);
+    EXPECT_EQ(log[1].connectionId, log[2].connectionId);
+
+    // A second handle cannot reuse the first one's connection.
+    CurlHandle other;
+    other.Get(server.url("/a.html"));
+    ASSERT_TRUE(server.WaitForRequests(4));
+    EXPECT_NE(server.Requests()[3].connectionId, log[0].connectionId);
+
+    server.ClearRequests();
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(TestHttpServerTest, ConnectionCloseAndHttp10EndTheConnection) {
+    TestHttpServer server;
+    server.Serve("/", Response{.body = "x"});
+    for (bool http10 : {false, true}) {
+        SCOPED_TRACE(http10 ? "HTTP/1.0" : "Connection: close");
+        server.ClearRequests();
+        CurlHandle curl;
+        if (http10) {
+            curl.UseHttp10();
+        } else {
+            curl.AddHeader("Connection: close");
+        }
+        EXPECT_EQ(curl.Get(server.url("/")).body, "x");
+        EXPECT_EQ(curl.Get(server.url("/")).body, "x");
+        const auto log = server.Requests();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].version, http10 ? "HTTP/1.0" : "HTTP/1.1");
+        EXPECT_NE(log[0].connectionId, log[1].connectionId);
+    }
+}
+
+TEST(TestHttpServerTest, IfModifiedSinceAnswers304UnlessThePageIsNewer) {
+    const std::int64_t stamp = 1'700'000'000;
+    TestHttpServer server;
+    server.Serve("/page.html", Response{.body = "old", .lastModified = stamp});
+
+    struct Case {
+        std::int64_t since;
+        long status;
+        const char* body;
+    } cases[] = {{stamp, 304, ""}, {stamp + 60, 304, ""}, {stamp - 1, 200, "old"}};
+    for (const Case& c : cases) {
+        CurlHandle curl;
+        curl.AddHeader("If-Modified-Since: " + testsupport::FormatHttpDate(c.since));
+        const Fetched got = curl.Get(server.url("/page.html"));
+        EXPECT_EQ(got.status, c.status) << c.since;
+        EXPECT_EQ(got.body, c.body) << c.since;
+    }
+
+    server.Serve("/page.html", Response{.body = "new", .lastModified = stamp + 3600});
+    CurlHandle curl;
+    curl.AddHeader("If-Modified-Since: " + testsupport::FormatHttpDate(stamp));
+    EXPECT_EQ(curl.Get(server.url("/page.html")).body, "new");
+
+    server.SetIfModifiedSince(false);
+    curl.AddHeader("If-Modified-Since: " + testsupport::FormatHttpDate(stamp + 7200));
+    EXPECT_EQ(curl.Get(server.url("/page.html")).status, 200);
+}
+
+TEST(TestHttpServerTest, HttpDatesRoundTripInEveryForm) {
+    EXPECT_EQ(testsupport::FormatHttpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
+    for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994"}) {
+        EXPECT_EQ(testsupport::ParseHttpDate(text), 784111777) << text;
+    }
+    EXPECT_FALSE(testsupport::ParseHttpDate("yesterday"));
+}
+
+TEST(TestHttpServerTest, HostileRoutesFailTheClientAndStopEndsThem) {
+    TestHttpServer server;
+    const std::string body(2000, 'b');
+    server.Serve("/cut", Response{.body = body, .hostile = Hostile::CloseMidBody});
+    server.Serve("/long", Response{.body = body, .hostile = Hostile::LongContentLength});
+    server.Serve("/huge", Response{.body = "ok", .hostile = Hostile::HugeHeader});
+    server.Serve("/trickle", Response{.body = "abc",
+                                      .hostile = Hostile::Trickle,
+                                      .trickleInterval = std::chrono::milliseconds(5)});
+    server.Serve("/endless", Response{.hostile = Hostile::Endless});
+    server.Serve("/stall", Response{.body = body, .hostile = Hostile::Stall});
+
+    EXPECT_EQ(CurlHandle().Get(server.url("/cut")).code, CURLE_PARTIAL_FILE);
+    EXPECT_EQ(CurlHandle().Get(server.url("/long")).code, CURLE_PARTIAL_FILE);
+    // libcurl refuses header lines past its own limit, which is the point of the route.
+    EXPECT_NE(CurlHandle().Get(server.url("/huge")).code, CURLE_OK);
+    const Fetched trickled = CurlHandle().Get(server.url("/trickle"));
+    EXPECT_EQ(trickled.code, CURLE_OK);
+    EXPECT_EQ(trickled.body, "abc");
+    const Fetched endless = CurlHandle().Get(server.url("/endless"), 300);
+    EXPECT_EQ(endless.code, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_GT(endless.body.size(), 4096u);
+
+    // A stalled transfer must end as soon as the server stops, not when a timeout runs out.
+    CurlHandle stalled;
+    Fetched stalledResult;
+    std::thread client([&] { stalledResult = stalled.Get(server.url("/stall"), 60000); });
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !server.RequestsFor("/stall").empty(); }));
+    server.Stop();
+    client.join();
+    EXPECT_NE(stalledResult.code, CURLE_OK);
+    EXPECT_NE(stalledResult.code, CURLE_OPERATION_TIMEDOUT);
+}
+
+}  // namespace

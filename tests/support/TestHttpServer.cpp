@@ -1,0 +1,498 @@
+// SPDX-License-Identifier: MIT
+#include "support/TestHttpServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+
+#include "support/HttpDateText.h"
+
+namespace testsupport {
+namespace {
+
+constexpr std::size_t kMaxHead = 4 << 20;
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+bool HasToken(const std::string& list, const std::string& token) {
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        std::size_t a = list.find_first_not_of(" \t", start);
+        std::size_t b = list.find_last_not_of(" \t", end == 0 ? 0 : end - 1);
+        if (a != std::string::npos && a < end && b != std::string::npos && b >= a &&
+            EqualsNoCase(list.substr(a, b - a + 1), token)) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string Trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    const std::size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+const char* Reason(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
+    }
+}
+
+bool SendAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SendAll(int fd, const std::string& text) {
+    return SendAll(fd, text.data(), text.size());
+}
+
+bool HasHeader(const HeaderList& headers, const std::string& name) {
+    for (const auto& [key, value] : headers) {
+        if (EqualsNoCase(key, name)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string Request::Header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (EqualsNoCase(key, name)) return value;
+    }
+    return "";
+}
+
+bool Request::HasHeader(const std::string& name) const {
+    return testsupport::HasHeader(headers, name);
+}
+
+TestHttpServer::TestHttpServer() : TestHttpServer(Options{}) {}
+
+TestHttpServer::TestHttpServer(Options options) : m_options(options) {
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0) throw std::runtime_error("socket failed");
+    const int one = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listenFd, 128) != 0 ||
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(m_wakePipe, O_CLOEXEC) != 0) {
+        ::close(m_listenFd);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    m_port = ntohs(address.sin_port);
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+TestHttpServer::~TestHttpServer() {
+    Stop();
+}
+
+std::string TestHttpServer::host() const {
+    return "127.0.0.1:" + std::to_string(m_port);
+}
+
+std::string TestHttpServer::url(const std::string& path) const {
+    return "http://" + host() + path;
+}
+
+void TestHttpServer::Serve(const std::string& target, Response response) {
+    ServeWith(target, [response = std::move(response)](const Request&) { return response; });
+}
+
+void TestHttpServer::ServeWith(const std::string& target, Handler handler) {
+    std::lock_guard lock(m_mutex);
+    m_routes[target] = std::move(handler);
+}
+
+void TestHttpServer::Remove(const std::string& target) {
+    std::lock_guard lock(m_mutex);
+    m_routes.erase(target);
+}
+
+void TestHttpServer::SetDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(m_mutex);
+    m_options.delay = delay;
+}
+
+void TestHttpServer::SetIfModifiedSince(bool enabled) {
+    std::lock_guard lock(m_mutex);
+    m_options.ifModifiedSince = enabled;
+}
+
+std::vector<Request> TestHttpServer::Requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<Request> TestHttpServer::RequestsFor(const std::string& target) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<Request> found;
+    for (const Request& request : m_requests) {
+        if (request.target == target) found.push_back(request);
+    }
+    return found;
+}
+
+void TestHttpServer::ClearRequests() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+bool TestHttpServer::WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= n; });
+}
+
+int TestHttpServer::ConnectionCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_connectionCount;
+}
+
+void TestHttpServer::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping && !m_acceptThread.joinable()) return;
+        m_stopping = true;
+        // Shut down rather than close: the connection threads own their descriptors, and a
+        // shut-down socket wakes a thread blocked in recv, send or poll on it.
+        for (Connection& connection : m_connections) {
+            if (connection.fd >= 0) ::shutdown(connection.fd, SHUT_RDWR);
+        }
+    }
+    m_changed.notify_all();
+    if (m_wakePipe[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] ssize_t ignored = ::write(m_wakePipe[1], &byte, 1);
+    }
+    if (m_acceptThread.joinable()) m_acceptThread.join();
+    // No thread adds connections any more, so the list can be walked without the lock.
+    for (Connection& connection : m_connections) {
+        if (connection.thread.joinable()) connection.thread.join();
+    }
+    m_connections.clear();
+    for (int* fd : {&m_listenFd, &m_wakePipe[0], &m_wakePipe[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool TestHttpServer::Stopping() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+bool TestHttpServer::Pause(std::chrono::milliseconds d) {
+    std::unique_lock lock(m_mutex);
+    return !m_changed.wait_for(lock, d, [&] { return m_stopping; });
+}
+
+void TestHttpServer::ReapFinished() {
+    std::list<Connection> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            auto next = std::next(it);
+            if (it->done) finished.splice(finished.end(), m_connections, it);
+            it = next;
+        }
+    }
+    for (Connection& connection : finished) connection.thread.join();
+}
+
+void TestHttpServer::AcceptLoop() {
+    for (;;) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+        if (fds[1].revents) return;
+        if (!(fds[0].revents & POLLIN)) continue;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        // Answers go out as head and body in separate sends; without this, Nagle's algorithm
+        // and the peer's delayed acknowledgement hold each body back by tens of milliseconds.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ReapFinished();
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            ::close(fd);
+            return;
+        }
+        Connection& connection = m_connections.emplace_back();
+        connection.fd = fd;
+        const int id = ++m_connectionCount;
+        connection.thread =
+            std::thread([this, &connection, id] { ServeConnection(&connection, id); });
+    }
+}
+
+void TestHttpServer::ServeConnection(Connection* connection, int id) {
+    const int fd = connection->fd;
+    std::string buffer;
+    for (;;) {
+        std::optional<Request> request = ReadRequest(fd, buffer, id);
+        if (!request) break;
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(*request);
+        }
+        m_changed.notify_all();
+        if (!Answer(fd, *request)) break;
+    }
+    std::lock_guard lock(m_mutex);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+    connection->fd = -1;
+    connection->done = true;
+}
+
+std::optional<Request> TestHttpServer::ReadRequest(int fd, std::string& buffer, int id) {
+    auto receive = [&]() {
+        char chunk[16384];
+        for (;;) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            buffer.append(chunk, static_cast<std::size_t>(n));
+            return true;
+        }
+    };
+    std::size_t headEnd;
+    std::size_t separator = 4;
+    for (;;) {
+        // Tolerate blank lines between requests.
+        while (buffer.starts_with("\r\n")) buffer.erase(0, 2);
+        headEnd = buffer.find("\r\n\r\n");
+        if (headEnd == std::string::npos) {
+            headEnd = buffer.find("\n\n");
+            separator = 2;
+        } else {
+            separator = 4;
+        }
+        if (headEnd != std::string::npos) break;
+        if (buffer.size() > kMaxHead || !receive()) return std::nullopt;
+    }
+    const std::string head = buffer.substr(0, headEnd);
+    buffer.erase(0, headEnd + separator);
+
+    Request request;
+    request.connectionId = id;
+    std::size_t lineEnd = head.find('\n');
+    const std::string requestLine = Trim(head.substr(0, lineEnd));
+    const std::size_t sp1 = requestLine.find(' ');
+    const std::size_t sp2 = requestLine.rfind(' ');
+    if (sp1 == std::string::npos) return std::nullopt;
+    request.method = requestLine.substr(0, sp1);
+    if (sp2 > sp1) {
+        request.target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
+        request.version = requestLine.substr(sp2 + 1);
+    } else {
+        request.target = requestLine.substr(sp1 + 1);
+        request.version = "HTTP/0.9";
+    }
+    while (lineEnd != std::string::npos) {
+        const std::size_t start = lineEnd + 1;
+        lineEnd = head.find('\n', start);
+        const std::string line =
+            head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        request.headers.emplace_back(line.substr(0, colon), Trim(line.substr(colon + 1)));
+    }
+
+    const std::string lengthText = request.Header("Content-Length");
+    if (!lengthText.empty()) {
+        char* end = nullptr;
+        const unsigned long long length = std::strtoull(lengthText.c_str(), &end, 10);
+        if (*end != '\0' || length > kMaxHead) return std::nullopt;
+        while (buffer.size() < length) {
+            if (!receive()) return std::nullopt;
+        }
+        request.body = buffer.substr(0, length);
+        buffer.erase(0, length);
+    }
+    return request;
+}
+
+bool TestHttpServer::Answer(int fd, const Request& request) {
+    Handler handler;
+    Options options;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_routes.find(request.target);
+        if (it != m_routes.end()) handler = it->second;
+        options = m_options;
+    }
+    Response response;
+    if (handler) {
+        response = handler(request);
+    } else {
+        response.status = 404;
+        response.body = "<html><body><h1>404 Not Found</h1></body></html>\n";
+    }
+    if (options.delay.count() > 0 && !Pause(options.delay)) return false;
+
+    const bool isHead = request.method == "HEAD";
+    if (response.lastModified && response.status == 200 &&
+        response.ifModifiedSince.value_or(options.ifModifiedSince) &&
+        response.hostile == Hostile::None) {
+        const std::optional<std::int64_t> since =
+            ParseHttpDate(request.Header("If-Modified-Since"));
+        if (since && *response.lastModified <= *since) {
+            response.status = 304;
+            response.body.clear();
+            response.omitContentLength = true;
+            response.contentType.clear();
+        }
+    }
+    const bool bodiless =
+        isHead || response.status == 304 || response.status == 204 || response.status / 100 == 1;
+
+    const std::string connectionHeader = request.Header("Connection");
+    bool keepAlive = request.version == "HTTP/1.1" ? !HasToken(connectionHeader, "close")
+                                                   : HasToken(connectionHeader, "keep-alive");
+    for (const auto& [key, value] : response.headers) {
+        if (EqualsNoCase(key, "Connection") && HasToken(value, "close")) keepAlive = false;
+    }
+    if (response.omitContentLength && !bodiless) keepAlive = false;
+    if (response.hostile != Hostile::None && response.hostile != Hostile::Trickle &&
+        response.hostile != Hostile::HugeHeader) {
+        keepAlive = false;
+    }
+
+    std::string head =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
+    auto add = [&](const std::string& name, const std::string& value) {
+        if (!HasHeader(response.headers, name)) head += name + ": " + value + "\r\n";
+    };
+    add("Date", FormatHttpDate(std::time(nullptr)));
+    if (response.lastModified) add("Last-Modified", FormatHttpDate(*response.lastModified));
+    if (!response.contentType.empty()) add("Content-Type", response.contentType);
+    if (!response.omitContentLength && response.hostile != Hostile::Endless) {
+        std::size_t length = response.body.size();
+        if (response.hostile == Hostile::LongContentLength) length += response.extraLength;
+        add("Content-Length", std::to_string(length));
+    }
+    if (!HasHeader(response.headers, "Connection")) {
+        if (!keepAlive) {
+            head += "Connection: close\r\n";
+        } else if (request.version != "HTTP/1.1") {
+            head += "Connection: keep-alive\r\n";
+        }
+    }
+    if (response.hostile == Hostile::HugeHeader) {
+        head += "X-Filler: " + std::string(response.hugeHeaderSize, 'a') + "\r\n";
+    }
+    for (const auto& [key, value] : response.headers) head += key + ": " + value + "\r\n";
+    head += "\r\n";
+
+    if (response.hostile != Hostile::None && response.hostile != Hostile::HugeHeader) {
+        return SendHostile(fd, response, head, bodiless) && keepAlive;
+    }
+    if (!bodiless) head += response.body;
+    return SendAll(fd, head) && keepAlive;
+}
+
+bool TestHttpServer::SendHostile(int fd, const Response& response, const std::string& head,
+                                 bool noBody) {
+    if (!SendAll(fd, head)) return false;
+    const std::string& body = response.body;
+    switch (response.hostile) {
+        case Hostile::Stall: {
+            // Until the peer hangs up, or Stop() shuts the socket down.
+            pollfd p{fd, POLLRDHUP, 0};
+            while (!Stopping()) {
+                if (::poll(&p, 1, -1) < 0 && errno == EINTR) continue;
+                break;
+            }
+            return false;
+        }
+        case Hostile::Trickle:
+            if (noBody) return true;
+            for (char byte : body) {
+                if (!Pause(response.trickleInterval) || !SendAll(fd, &byte, 1)) return false;
+            }
+            return true;
+        case Hostile::Endless: {
+            if (noBody) return false;
+            const std::string block = body.empty() ? std::string(4096, 'x') : body;
+            while (!Stopping()) {
+                if (!SendAll(fd, block)) return false;
+            }
+            return false;
+        }
+        case Hostile::CloseMidBody:
+            if (noBody) return false;
+            SendAll(fd, body.substr(0, response.cutAt ? response.cutAt : body.size() / 2));
+            return false;
+        case Hostile::LongContentLength:
+            if (!noBody) SendAll(fd, body);
+            return false;
+        case Hostile::None:
+        case Hostile::HugeHeader:
+            break;
+    }
+    return false;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// Ways a route can misbehave, to model broken or hostile servers.
+enum class Hostile {
+    None,
+    Stall,              // headers, then silence with the socket open until Stop()
+    Trickle,            // the body one byte every trickleInterval
+    Endless,            // the body (or filler) repeated forever, no Content-Length
+    CloseMidBody,       // the full Content-Length, cutAt bytes of the body, then close
+    LongContentLength,  // Content-Length of the body plus extraLength, the body, then close
+    HugeHeader,         // a header line of hugeHeaderSize bytes before the normal answer
+};
+
+struct Response {
+    int status = 200;
+    std::string body{};
+    std::string contentType = "text/html";       // empty: no Content-Type line
+    HeaderList headers{};                        // sent after the standard lines, in order
+    std::optional<std::int64_t> lastModified{};  // seconds since 1970, sent in RFC 1123 form
+    bool omitContentLength = false;              // the body then ends with the connection
+    std::optional<bool> ifModifiedSince{};       // 304 handling; unset: the server's setting
+    Hostile hostile = Hostile::None;
+    std::chrono::milliseconds trickleInterval{20};
+    std::size_t cutAt = 0;  // CloseMidBody: bytes sent; 0 means half the body
+    std::size_t extraLength = 1000;
+    std::size_t hugeHeaderSize = 1 << 20;
+};
+
+struct Request {
+    std::string method{}, target{}, version{};
+    HeaderList headers{};  // in order, names as sent
+    std::string body{};
+    int connectionId = 0;  // 1, 2, ... per accepted TCP connection
+
+    // Value of the first header of that name (case-insensitive), or "" when absent.
+    std::string Header(const std::string& name) const;
+    bool HasHeader(const std::string& name) const;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 with a port the system picks, serving a table of routes
+// and recording every request. One thread per connection; routes and options may change while
+// it runs.
+class TestHttpServer {
+  public:
+    struct Options {
+        std::chrono::milliseconds delay{0};  // before each answer
+        bool ifModifiedSince = true;         // answer 304 when the route is not newer
+    };
+
+    using Handler = std::function<Response(const Request&)>;
+
+    TestHttpServer();
+    explicit TestHttpServer(Options options);
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    int port() const { return m_port; }
+    std::string host() const;                        // "127.0.0.1:PORT"
+    std::string url(const std::string& path) const;  // "http://127.0.0.1:PORT" + path
+
+    // Routes match the request target exactly as sent, query included.
+    void Serve(const std::string& target, Response response);
+    void ServeWith(const std::string& target, Handler handler);
+    void Remove(const std::string& target);
+
+    void SetDelay(std::chrono::milliseconds delay);
+    void SetIfModifiedSince(bool enabled);
+
+    std::vector<Request> Requests() const;
+    std::vector<Request> RequestsFor(const std::string& target) const;
+    void ClearRequests();
+    // True once at least n requests are in the log.
+    bool WaitForRequests(std::size_t n,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    int ConnectionCount() const;
+
+    // Ends every connection, hostile or not, and the listener; also run by the destructor.
+    void Stop();
+
+  private:
+    struct Connection {
+        int fd = -1;
+        bool done = false;
+        std::thread thread;
+    };
+
+    void AcceptLoop();
+    void ServeConnection(Connection* connection, int id);
+    std::optional<Request> ReadRequest(int fd, std::string& buffer, int id);
+    bool Answer(int fd, const Request& request);
+    // True when the connection may serve another request afterwards.
+    bool SendHostile(int fd, const Response& response, const std::string& head, bool noBody);
+    // Sleeps for d or until Stop(); false when stopped.
+    bool Pause(std::chrono::milliseconds d);
+    bool Stopping() const;
+    void ReapFinished();
+
+    Options m_options;
+    int m_listenFd = -1;
+    int m_wakePipe[2] = {-1, -1};
+    int m_port = 0;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_stopping = false;
+    std::map<std::string, Handler> m_routes;
+    std::vector<Request> m_requests;
+    std::list<Connection> m_connections;
+    int m_connectionCount = 0;
+    std::thread m_acceptThread;
+};
+
+}  // namespace testsupport
