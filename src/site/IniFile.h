@@ -11,12 +11,12 @@
 // key written: comments, blank lines, unknown keys, other sections and each line's own end
 // ("\n" or "\r\n") stay byte for byte.
 //
-// Syntax as the desktop profile functions read it: "[name]" opens a section (blanks inside
-// the brackets are trimmed), "key=value" is an entry, a line whose first non-blank character
-// is ';' or '#' is a comment. Section and key names match without regard to ASCII case; the
-// first entry of a key in any section of that name wins. Blanks around key and value are
-// trimmed and one pair of matching quotes (" or ') around the value is removed. There are no
-// comments after a value: "a=1 ; x" reads "1 ; x".
+// Syntax as the Windows profile functions read it, so that a dnld.ini brought over from there
+// reads the same: "[name]" opens a section (blanks inside the brackets are trimmed), "key=value" is
+// an entry, a line whose first non-blank character is ';' or '#' is a comment. Section and key
+// names match without regard to ASCII case; the first entry of a key in any section of that name
+// wins. Blanks around key and value are trimmed and one pair of matching quotes (" or ') around the
+// value is removed. There are no comments after a value: "a=1 ; x" reads "1 ; x".
 class IniFile {
   public:
     IniFile() = default;

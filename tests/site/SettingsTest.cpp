@@ -192,7 +192,7 @@ TEST_F(Settings, IntegerValuesReadAsTheirLeadingSignAndDigits) {
     }
 }
 
-TEST_F(Settings, StringValuesAreCutToTheBufferOfTheDesktopProgram) {
+TEST_F(Settings, StringValuesAreCutTo259Bytes) {
     const std::string long_folder = "/" + std::string(300, 'a');
     WriteFile(m_ini, "[Setup]\nDownloadFolder=" + long_folder + "\n");
     EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), long_folder.substr(0, 259));
