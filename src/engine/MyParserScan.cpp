@@ -1,30 +1,278 @@
 // SPDX-License-Identifier: MIT
-// Placeholder until the reference scanner lands.
-#include "engine/MyParser.h"
+// The reference scanner: reads a stored page as a stream of tags through the fixed parse
+// buffer and appends every accepted reference to the element list.
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
-int MyParser::ParseFile(const std::string&, const std::string&, const std::string&) {
-    return -1;
+#include "engine/Globals.h"
+#include "engine/MyParser.h"
+#include "engine/UrlUtils.h"
+#include "site/ElemList.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kReferenceNames = {
+    "href", "src", "codebase", "background", "dynsrc", "lowsrc", "location", "url"};
+
+constexpr std::array<std::string_view, 9> kTextTypes = {"htm", "html", "shtml", "txt", "h",
+                                                        "c",   "cpp",  "phtml", "cgi"};
+constexpr std::array<std::string_view, 7> kGraphicsTypes = {"arj", "zip", "tar", "rar",
+                                                            "jpg", "gif", "bmp"};
+
+constexpr std::string_view kValueStart = "<>\"' ";
+constexpr std::string_view kValueEnd = "<>\"' #,?&";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-int MyParser::NextTagLink(std::string&, const std::string&, const std::string&,
-                          const std::string&) {
+
+bool HasEntryIn(std::string_view extension, const auto& table) {
+    for (std::string_view entry : table) {
+        if (extension.find(entry) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Every reference value of one tag, left to right by position.
+//
+// Each failed or taken occurrence restarts the search on the rest of the tag. Done naively
+// (a fresh lower-cased copy and fresh searches per restart) a tag of 16 KB full of attribute
+// names costs quadratic time; here the tag is lower-cased once and the next position of every
+// name, of '=' and of an end character is kept, since restarts only move forward.
+std::vector<std::string> TagValues(const std::string& tag) {
+    constexpr size_t npos = std::string::npos;
+    std::string lower = tag;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+
+    std::array<size_t, kReferenceNames.size()> nextName;
+    for (size_t i = 0; i < kReferenceNames.size(); ++i)
+        nextName[i] = lower.find(kReferenceNames[i]);
+    // A cached find result stays right while the search start does not pass it.
+    size_t nextEqual = 0, equalFrom = npos;
+    size_t nextEnd = 0, endFrom = npos;
+
+    std::vector<std::string> values;
+    size_t from = 0;
+    for (;;) {
+        size_t name = npos, nameLength = 0;
+        for (size_t i = 0; i < kReferenceNames.size(); ++i) {
+            if (nextName[i] != npos && nextName[i] < from) {
+                nextName[i] = lower.find(kReferenceNames[i], from);
+            }
+            if (nextName[i] < name) {
+                name = nextName[i];
+                nameLength = kReferenceNames[i].size();
+            }
+        }
+        if (name == npos) break;
+        const size_t afterName = name + nameLength;
+        from = afterName;
+
+        if (equalFrom == npos || (nextEqual != npos && nextEqual < afterName)) {
+            nextEqual = tag.find('=', afterName);
+            equalFrom = afterName;
+        }
+        if (nextEqual == npos || nextEqual - afterName >= 5) continue;
+
+        size_t start = nextEqual + 1;
+        while (start < tag.size() && IsBlank(tag[start])) ++start;
+        while (start < tag.size() && kValueStart.find(tag[start]) != npos) ++start;
+
+        if (endFrom == npos || (nextEnd != npos && nextEnd < start)) {
+            nextEnd = tag.find_first_of(kValueEnd, start);
+            endFrom = start;
+        }
+        if (nextEnd == npos) continue;
+
+        values.push_back(tag.substr(start, nextEnd - start));
+        from = nextEnd;
+    }
+    return values;
+}
+
+}  // namespace
+
+int MyParser::ParseFile(const std::string& page, const std::string& folder,
+                        const std::string& localPath) {
+    if (!OpenParseFile(localPath)) return -1;
+    SetActivity(m_Index, 3);
+    std::string value;
+    while (NextTagLink(value, page, folder, localPath)) AddLink(page, value, folder, localPath);
+    CloseParseFile();
+    SetActivity(m_Index, 0);
     return 0;
 }
-int MyParser::FindTagLink(const std::string&, std::string&, const std::string&, const std::string&,
-                          const std::string&) {
-    return 0;
+
+// The text before `start` counts as discarded. It is moved out of the buffer only where the
+// buffer may be topped up and before returning, so the buffer is refilled at exactly the
+// moments a buffer that moved its rest to the front at every discard would be, while runs of
+// small tags or of '<' cost no copying of the whole buffer per step.
+int MyParser::NextTagLink(std::string& value, const std::string& page, const std::string& folder,
+                          const std::string& localPath) {
+    if (m_Fill < kRefillMark) FillBuffer();
+    int start = 0;
+    auto compact = [&] {
+        const int moved = start;
+        if (moved > 0) {
+            std::memmove(m_Buffer, m_Buffer + moved, static_cast<size_t>(m_Fill - moved));
+            m_Fill -= moved;
+            m_Buffer[m_Fill] = 0;
+            start = 0;
+        }
+        return moved;
+    };
+    // FillBuffer reads nothing while more than kRefillMark bytes are held or the file is
+    // closed, so only then is it worth moving the text. Returns how far the text moved.
+    auto refill = [&] {
+        if (m_ParseFile == nullptr || m_Fill - start > kRefillMark) return 0;
+        const int moved = compact();
+        FillBuffer();
+        return moved;
+    };
+    auto find = [&](char c, int from, int to) {
+        const void* hit = std::memchr(m_Buffer + from, c, static_cast<size_t>(to - from));
+        return hit ? static_cast<int>(static_cast<const char*>(hit) - m_Buffer) : -1;
+    };
+
+    for (;;) {
+        const int open = find('<', start, m_Fill);
+        if (open < 0) {
+            start = m_Fill = 0;
+        } else {
+            start = open + 1;
+            refill();
+            int close = find('>', start, m_Fill);
+            // Refilling only appends behind the text, so the first '>' stays the same byte.
+            for (int inner; close >= 0 && (inner = find('<', start, close)) >= 0;) {
+                start = inner + 1;
+                close -= refill();
+            }
+            if (close < 0) {
+                start = m_Fill = 0;
+            } else {
+                const char* text = m_Buffer + start;
+                const std::string tag(text, strnlen(text, static_cast<size_t>(close - start)));
+                start = close + 1;
+                if (FindTagLink(tag, value, page, folder, localPath)) {
+                    compact();
+                    return 1;
+                }
+            }
+        }
+        if (m_Fill - start >= kRefillMark) continue;
+        refill();
+        if (m_Fill == start) {
+            start = m_Fill = 0;
+            return 0;
+        }
+    }
 }
-void MyParser::AddLink(const std::string&, const std::string&, const std::string&,
-                       const std::string&) {}
-int MyParser::IsWantedType(const std::string&, const std::string&) const {
-    return 0;
+
+// The specified recursion over the rest of the tag is unrolled: all values are taken in one
+// pass, and the further ones go to AddLink last first, as the recursion would send them.
+int MyParser::FindTagLink(const std::string& tag, std::string& value, const std::string& page,
+                          const std::string& folder, const std::string& localPath) {
+    std::vector<std::string> values = TagValues(tag);
+    if (values.empty()) return 0;
+    for (size_t i = values.size() - 1; i > 0; --i) AddLink(page, values[i], folder, localPath);
+    value = std::move(values.front());
+    return 1;
 }
-int MyParser::IsInList(const ElemList&, const std::string&) {
-    return 0;
+
+void MyParser::AddLink(const std::string& page, const std::string& value, const std::string&,
+                       const std::string&) {
+    const UrlParts parts = SplitUrl(page, value);
+    // Four empty parts mean the reference could not be combined with the page.
+    if (parts.scheme.empty() && parts.host.empty() && parts.directory.empty() &&
+        parts.file.empty()) {
+        return;
+    }
+    const std::string address = BuildUrl(parts);
+
+    switch (m_Area) {
+        case 0:
+            if ((parts.host + parts.directory).find(m_AreaBase) == std::string::npos) return;
+            break;
+        case 1:
+            if (parts.host.find(m_AreaBase) == std::string::npos) return;
+            break;
+        case 2:
+            break;
+        default:
+            return;
+    }
+    if (!IsWantedType(parts.file, parts.directory)) return;
+
+    std::lock_guard<std::mutex> lock(ElementLock);
+    if (m_pList == nullptr || IsInList(*m_pList, address)) return;
+    std::uint16_t depth = 0;
+    if (m_Area == 2 && address.find(m_AreaBase) == std::string::npos) {
+        if (m_Depth >= m_MaxDepth) return;
+        depth = static_cast<std::uint16_t>(m_Depth + 1);
+    }
+    auto element = std::make_unique<sElemList>();
+    element->m_Url = address;
+    element->m_nDepth = depth;
+    m_pList->AddTail(std::move(element));
+    if (m_pFound != nullptr) m_pFound->fetch_add(1);
 }
-int MyParser::OpenParseFile(const std::string&) {
-    return 0;
+
+int MyParser::IsWantedType(const std::string& file, const std::string&) const {
+    if (m_FileTypes == 2) return 1;
+    if (file.empty()) return 1;
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos) return 0;
+    const std::string_view extension = std::string_view(file).substr(dot + 1);
+    switch (m_FileTypes) {
+        case 0:
+            return HasEntryIn(extension, kTextTypes) ? 1 : 0;
+        case 1:
+            return HasEntryIn(extension, kTextTypes) || HasEntryIn(extension, kGraphicsTypes) ? 1
+                                                                                              : 0;
+        default:
+            return 0;
+    }
 }
+
+int MyParser::IsInList(const ElemList& list, const std::string& address) {
+    return list.IsInList(address) ? 1 : 0;
+}
+
+int MyParser::OpenParseFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return 0;
+    CloseParseFile();
+    m_ParseFile = std::fopen(path.c_str(), "rb");
+    m_Fill = 0;
+    std::memset(m_Buffer, 0, sizeof m_Buffer);
+    return 1;
+}
+
 int MyParser::FillBuffer() {
+    if (m_ParseFile == nullptr) return 0;
+    if (m_Fill > kRefillMark) return 1;
+    const size_t read =
+        std::fread(m_Buffer + m_Fill, 1, static_cast<size_t>(kBufferSize - m_Fill), m_ParseFile);
+    if (read > 0) {
+        m_Fill += static_cast<int>(read);
+        m_Buffer[m_Fill] = 0;
+        return 1;
+    }
+    CloseParseFile();
     return 0;
 }
-void MyParser::CloseParseFile() {}
+
+void MyParser::CloseParseFile() {
+    if (m_ParseFile != nullptr) {
+        std::fclose(m_ParseFile);
+        m_ParseFile = nullptr;
+    }
+}
