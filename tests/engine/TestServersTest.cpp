@@ -3,18 +3,23 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "support/HttpDateText.h"
 #include "support/TempDir.h"
+#include "support/TestFtpServer.h"
 #include "support/TestHttpServer.h"
 
 namespace {
 
+using testsupport::FtpListing;
 using testsupport::Hostile;
 using testsupport::Response;
+using testsupport::TempDir;
+using testsupport::TestFtpServer;
 using testsupport::TestHttpServer;
 
 struct Fetched {
@@ -55,6 +60,16 @@ class CurlHandle {
         curl_easy_setopt(m_curl, CURLOPT_NOPROXY, "*");
         result.code = curl_easy_perform(m_curl);
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &result.status);
+        return result;
+    }
+
+    Fetched Put(const std::string& url, const std::string& data) {
+        FILE* source = fmemopen(const_cast<char*>(data.data()), data.size(), "rb");
+        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_READDATA, source);
+        curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+        Fetched result = Get(url);
+        std::fclose(source);
         return result;
     }
 
@@ -190,6 +205,49 @@ TEST(TestHttpServerTest, HostileRoutesFailTheClientAndStopEndsThem) {
     client.join();
     EXPECT_NE(stalledResult.code, CURLE_OK);
     EXPECT_NE(stalledResult.code, CURLE_OPERATION_TIMEDOUT);
+}
+
+TEST(TestFtpServerTest, ServesFilesAnonymouslyAndLogsEachCommand) {
+    TempDir root;
+    testsupport::WriteFile(root / "docs/a.txt", "hello over ftp\n");
+    TestFtpServer server(root.path());
+    EXPECT_EQ(server.root(), root.path());
+
+    const Fetched file = CurlHandle().Get(server.url("/docs/a.txt"));
+    EXPECT_EQ(file.code, CURLE_OK);
+    EXPECT_EQ(file.body, "hello over ftp\n");
+    const auto commands = server.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), "USER anonymous");
+    EXPECT_EQ(server.CountCommands("retr"), 1u);
+
+    server.ClearCommands();
+    EXPECT_EQ(CurlHandle().Get(server.url("/docs/")).code, CURLE_OK);
+    EXPECT_EQ(server.CountCommands("LIST"), 1u);
+    EXPECT_EQ(server.CountCommands("RETR"), 0u);
+
+    // Read-only: an upload is refused and leaves nothing behind.
+    CurlHandle upload;
+    const Fetched stored = upload.Put(server.url("/docs/new.txt"), "data");
+    EXPECT_NE(stored.code, CURLE_OK);
+    EXPECT_EQ(testsupport::ListFiles(root.path()), std::vector<std::string>{"docs/a.txt"});
+}
+
+TEST(TestFtpServerTest, ListsInTheChosenFormat) {
+    TempDir root;
+    testsupport::WriteFile(root / "sub/file.bin", std::string(1234, 'z'));
+    struct Case {
+        FtpListing listing;
+        std::string dirLine, fileLine;
+    } cases[] = {{FtpListing::Unix, "drwx", "-rw"},
+                 {FtpListing::Dos, "       <DIR>          sub", "                 1234 file.bin"}};
+    for (const Case& c : cases) {
+        TestFtpServer server(root.path(), c.listing);
+        const std::string top = CurlHandle().Get(server.url("/")).body;
+        const std::string sub = CurlHandle().Get(server.url("/sub/")).body;
+        EXPECT_NE(top.find(c.dirLine), std::string::npos) << top;
+        EXPECT_NE(sub.find(c.fileLine), std::string::npos) << sub;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Anonymous read-only FTP server on 127.0.0.1 for the tests.
+
+Prints the port it bound on the first line of stdout, appends every command line it receives to
+the log file, and exits when its standard input closes, so that a test process that dies never
+leaves it behind.
+"""
+
+import argparse
+import logging
+import os
+import sys
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class DosListingFS(AbstractedFS):
+    """LIST answers in the MS-DOS style of Windows servers instead of the ls style."""
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        timefunc = time.gmtime if self.cmd_channel.use_gmt_times else time.localtime
+        for basename in listing:
+            path = os.path.join(basedir, basename)
+            try:
+                st = self.stat(path)
+            except OSError:
+                if ignore_err:
+                    continue
+                raise
+            stamp = time.strftime("%m-%d-%y  %I:%M%p", timefunc(st.st_mtime))
+            if self.isdir(path):
+                line = "%s       <DIR>          %s\r\n" % (stamp, basename)
+            else:
+                line = "%s %20d %s\r\n" % (stamp, st.st_size, basename)
+            yield line.encode("utf8", self.cmd_channel.unicode_errors)
+
+
+def make_handler(log_path, dos):
+    log = open(log_path, "a", encoding="utf8", buffering=1)
+
+    class LoggingHandler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            log.write(line + "\n")
+            log.flush()
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_SYST(self, line):
+            if dos:
+                self.respond("215 Windows_NT")
+            else:
+                super().ftp_SYST(line)
+
+    if dos:
+        LoggingHandler.abstracted_fs = DosListingFS
+    return LoggingHandler
+
+
+def exit_when_stdin_closes():
+    try:
+        while sys.stdin.buffer.read(4096):
+            pass
+    finally:
+        os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--listing", choices=["unix", "dos"], default="unix")
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_anonymous(os.path.abspath(args.root), perm="elr")
+    handler = make_handler(args.log, args.listing == "dos")
+    handler.authorizer = authorizer
+    handler.banner = "test server ready"
+    # Passive data sockets bind to the control connection's local address, 127.0.0.1.
+    handler.passive_ports = None
+    handler.permit_foreign_addresses = False
+
+    server = FTPServer(("127.0.0.1", 0), handler)
+    server.max_cons = 256
+    print(server.address[1], flush=True)
+    threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()
