@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Globals.h"
+#include "site/CVandorDoc.h"
+#include "site/Settings.h"
+#include "support/FakeFrame.h"
+#include "support/TempDir.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+using testsupport::EventRecorder;
+using testsupport::FakeFrame;
+using testsupport::InstantSleepClock;
+using testsupport::ListFiles;
+using testsupport::Response;
+using testsupport::TempDir;
+using testsupport::TestHttpServer;
+using testsupport::WaitFor;
+
+std::string Page(const std::vector<std::string>& links) {
+    std::string body = "<html><body>";
+    for (const auto& link : links) body += "<a href='" + link + "'>x</a>\n";
+    return body + "</body></html>";
+}
+
+class CVandorDocTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetSettingsFilePath(settingsDir / "dnld.ini");
+        WriteSetupString(keys::DownloadFolder, folder.path());
+        WriteSetupInt(keys::NumberOfTreads, 1);
+        WriteSetupInt(keys::TimeOut, 100);
+    }
+    void TearDown() override { SetSettingsFilePath(""); }
+
+    // Runs the document's download until the list is drained, then stops it.
+    void Run(CVandorDoc& doc) {
+        doc.OnSiteDownload();
+        ASSERT_TRUE(doc.IsRunning());
+        EXPECT_TRUE(WaitFor([&] { return doc.IsDrained(); }, std::chrono::seconds(30)));
+        doc.OnSiteDownload();
+        doc.WaitForWorkers();
+        EXPECT_FALSE(doc.IsRunning());
+        EXPECT_EQ(LiveWorkerCount.load(), 0);
+    }
+
+    std::vector<std::string> RequestedTargets() const {
+        std::vector<std::string> targets;
+        for (const auto& request : server.Requests()) targets.push_back(request.target);
+        return targets;
+    }
+
+    std::string HostDir() const { return server.host() + "/"; }
+
+    InstantSleepClock clock;
+    TempDir settingsDir;
+    TempDir folder;
+    TestHttpServer server;
+    FakeFrame frame;
+    EventRecorder tree;
+    EventRecorder progress;
+};
+
+TEST_F(CVandorDocTest, CopiesASiteBreadthFirstAndRecordsEveryOutcome) {
+    server.Serve("/", {.body = Page({"a.html", "b.html", "missing.html", "a.html"})});
+    server.Serve("/a.html", {.body = Page({"c.html", "/"})});
+    server.Serve("/b.html", {.body = "<html>plain</html>"});
+    server.Serve("/c.html", {.body = "<html>leaf</html>"});
+
+    CVandorDoc doc(frame, &tree, &progress, nullptr);
+    ASSERT_TRUE(doc.OnNewDocument());
+    frame.address = server.url("/");
+    Run(doc);
+
+    EXPECT_EQ(RequestedTargets(),
+              (std::vector<std::string>{"/", "/a.html", "/b.html", "/missing.html", "/c.html"}));
+    EXPECT_EQ(ListFiles(folder.path()),
+              (std::vector<std::string>{HostDir() + "a.html", HostDir() + "b.html",
+                                        HostDir() + "c.html", HostDir() + "index_1.html"}));
+    EXPECT_EQ(doc.m_StartAddress, server.url("/"));
+    ASSERT_EQ(doc.m_ElemList.size(), 5u);
+    const sElemList* missing = doc.m_ElemList.Find(server.url("/missing.html"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->m_bDone, 1);
+    EXPECT_EQ(missing->m_bLoaded, 0);
+    EXPECT_EQ(missing->m_LocalPath, "");
+    const sElemList* a = doc.m_ElemList.Find(server.url("/a.html"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_bLoaded, 1);
+    EXPECT_EQ(a->m_LocalPath, folder / (HostDir() + "a.html"));
+    EXPECT_EQ(a->m_nSize, static_cast<int>(Page({"c.html", "/"}).size()));
+    EXPECT_GT(a->m_Time, 0);
+
+    // The start element is stored but not counted as found.
+    EXPECT_EQ(frame.counters.m_nFound.load(), 4);
+    EXPECT_EQ(frame.counters.m_nFetched.load(), 4);
+    EXPECT_EQ(tree.FetchedUrls().size(), 4u);
+    EXPECT_EQ(frame.timerStarts, 1);
+    EXPECT_EQ(frame.timerStops, 1);
+}
+
+TEST_F(CVandorDocTest, TypedAddressWithoutSchemeIsRecordedUnderItsNormalForm) {
+    server.Serve("/", {.body = "<html>home</html>"});
+    CVandorDoc doc(frame, &tree, &progress, nullptr);
+    doc.OnNewDocument();
+    frame.address = server.host();
+    Run(doc);
+
+    ASSERT_EQ(doc.m_ElemList.size(), 2u);
+    const sElemList* typed = doc.m_ElemList[0];
+    EXPECT_EQ(typed->m_Url, server.host());
+    EXPECT_EQ(typed->m_bDone, 1);
+    EXPECT_EQ(typed->m_bLoaded, 1);
+    EXPECT_EQ(typed->m_LocalPath, "");
+    const sElemList* recorded = doc.m_ElemList[1];
+    EXPECT_EQ(recorded->m_Url, "HTTP://" + server.host() + "/");
+    EXPECT_EQ(recorded->m_bLoaded, 1);
+    // The recorded element is re-checked in the same run, with If-Modified-Since.
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].HasHeader("If-Modified-Since"));
+    EXPECT_TRUE(requests[1].HasHeader("If-Modified-Since"));
+}
+
+TEST_F(CVandorDocTest, StartAddressGoesToWorkerZeroOnlyForAListOfFewerThanTwo) {
+    server.Serve("/", {.body = "<html>home</html>"});
+    server.Serve("/other.html", {.body = "<html>other</html>"});
+    struct Case {
+        std::vector<std::string> listed;
+        std::vector<std::string> expectedTargets;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"/"}},
+        {{"/other.html"}, {"/other.html"}},
+        {{"/other.html", "/missing.html"}, {"/other.html", "/missing.html"}},
+    };
+    for (const Case& c : cases) {
+        server.ClearRequests();
+        CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+        doc.OnNewDocument();
+        for (const auto& path : c.listed) {
+            auto element = std::make_unique<sElemList>();
+            element->m_Url = server.url(path);
+            doc.m_ElemList.AddTail(std::move(element));
+        }
+        frame.address = server.url("/");
+        Run(doc);
+        EXPECT_EQ(RequestedTargets(), c.expectedTargets) << c.listed.size() << " listed";
+    }
+}
+
+TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
+    struct Case {
+        int area;
+        std::string address;
+        std::string expectedPrefix;
+    };
+    const std::vector<Case> cases = {
+        {0, "http://host/docs/index.html", "//host/docs/"},
+        {1, "http://host/docs/index.html", "//host/"},
+        {2, "ftp://host/pub/", "//host/"},
+        {0, "host/docs/", "//host/docs/"},
+        {7, "http://host/docs/", "kept"},
+    };
+    WriteSetupInt(keys::NumberOfTreads, 0);
+    for (const Case& c : cases) {
+        WriteSetupInt(keys::InternetArea, c.area);
+        CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+        doc.OnNewDocument();
+        doc.m_AreaPrefix = "kept";
+        frame.address = c.address;
+        doc.OnSiteDownload();
+        EXPECT_EQ(doc.m_AreaPrefix, c.expectedPrefix) << c.address;
+        // No worker is started, yet the document counts as running.
+        EXPECT_TRUE(doc.IsRunning());
+        EXPECT_EQ(DownloadRunning.load(), 0);
+        doc.OnSiteDownload();
+    }
+
+    WriteSetupInt(keys::NumberOfTreads, 20);
+    WriteSetupString(keys::DownloadFolder, folder.path() + "sites");
+    WriteSetupInt(keys::TimeOut, 77);
+    CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+    doc.OnNewDocument();
+    frame.address = "";
+    doc.OnSiteDownload();
+    EXPECT_EQ(doc.m_nThreads, 16);
+    EXPECT_EQ(WorkerCount.load(), 16);
+    EXPECT_EQ(doc.m_DownloadFolder, folder.path() + "sites/");
+    EXPECT_EQ(SessionTimeOut.load(), 77);
+    doc.OnSiteDownload();
+}
+
+TEST_F(CVandorDocTest, StopDoesNotWaitButTheDocumentWaitsForItsWorkers) {
+    server.Serve("/", {.body = Page({"slow.html"})});
+    server.Serve("/slow.html", {.body = std::string(20000, 'x'),
+                                .hostile = testsupport::Hostile::Trickle,
+                                .trickleInterval = std::chrono::milliseconds(0)});
+    std::string slowPath;
+    {
+        CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+        doc.OnNewDocument();
+        frame.address = server.url("/");
+        doc.OnSiteDownload();
+        ASSERT_TRUE(server.WaitForRequests(2));
+        doc.OnSiteDownload();
+        EXPECT_FALSE(doc.IsRunning());
+        slowPath = folder / (HostDir() + "slow.html");
+    }
+    // The transfer under way when the download stopped was completed and marked.
+    EXPECT_EQ(LiveWorkerCount.load(), 0);
+    EXPECT_EQ(testsupport::ReadFile(slowPath).size(), 20000u);
+}
+
+}  // namespace
