@@ -28,8 +28,16 @@ struct Fetched {
     std::string body;
 };
 
+struct Sink {
+    std::string* body;
+    std::size_t limit;
+};
+
+// Refusing the data past the limit makes libcurl give up with CURLE_WRITE_ERROR.
 size_t Append(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    Sink* sink = static_cast<Sink*>(out);
+    if (sink->body->size() >= sink->limit) return 0;
+    sink->body->append(data, size * count);
     return size * count;
 }
 
@@ -49,11 +57,13 @@ class CurlHandle {
         m_headers = curl_slist_append(m_headers, line.c_str());
     }
 
-    Fetched Get(const std::string& url, long timeoutMs = 10000) {
+    Fetched Get(const std::string& url, long timeoutMs = 10000,
+                std::size_t limit = std::size_t(64) << 20) {
         Fetched result;
+        Sink sink{&result.body, limit};
         curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, Append);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &result.body);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, timeoutMs);
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
@@ -173,7 +183,7 @@ TEST(TestHttpServerTest, HttpDatesRoundTripInEveryForm) {
     EXPECT_FALSE(testsupport::ParseHttpDate("yesterday"));
 }
 
-TEST(TestHttpServerTest, HostileRoutesFailTheClientAndStopEndsThem) {
+TEST(TestHttpServerTest, HostileRoutesFailTheClient) {
     TestHttpServer server;
     const std::string body(2000, 'b');
     server.Serve("/cut", Response{.body = body, .hostile = Hostile::CloseMidBody});
@@ -183,28 +193,52 @@ TEST(TestHttpServerTest, HostileRoutesFailTheClientAndStopEndsThem) {
                                       .hostile = Hostile::Trickle,
                                       .trickleInterval = std::chrono::milliseconds(5)});
     server.Serve("/endless", Response{.hostile = Hostile::Endless});
-    server.Serve("/stall", Response{.body = body, .hostile = Hostile::Stall});
 
-    EXPECT_EQ(CurlHandle().Get(server.url("/cut")).code, CURLE_PARTIAL_FILE);
+    const Fetched cut = CurlHandle().Get(server.url("/cut"));
+    EXPECT_EQ(cut.code, CURLE_PARTIAL_FILE);
+    EXPECT_EQ(cut.body, body.substr(0, 1000));
     EXPECT_EQ(CurlHandle().Get(server.url("/long")).code, CURLE_PARTIAL_FILE);
     // libcurl refuses header lines past its own limit, which is the point of the route.
     EXPECT_NE(CurlHandle().Get(server.url("/huge")).code, CURLE_OK);
     const Fetched trickled = CurlHandle().Get(server.url("/trickle"));
     EXPECT_EQ(trickled.code, CURLE_OK);
     EXPECT_EQ(trickled.body, "abc");
-    const Fetched endless = CurlHandle().Get(server.url("/endless"), 300);
-    EXPECT_EQ(endless.code, CURLE_OPERATION_TIMEDOUT);
-    EXPECT_GT(endless.body.size(), 4096u);
+    const Fetched endless = CurlHandle().Get(server.url("/endless"), 60000, 1 << 20);
+    EXPECT_EQ(endless.code, CURLE_WRITE_ERROR);
+    EXPECT_GE(endless.body.size(), 1u << 20);
+}
 
-    // A stalled transfer must end as soon as the server stops, not when a timeout runs out.
-    CurlHandle stalled;
-    Fetched stalledResult;
-    std::thread client([&] { stalledResult = stalled.Get(server.url("/stall"), 60000); });
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !server.RequestsFor("/stall").empty(); }));
-    server.Stop();
-    client.join();
-    EXPECT_NE(stalledResult.code, CURLE_OK);
-    EXPECT_NE(stalledResult.code, CURLE_OPERATION_TIMEDOUT);
+// Many clients stuck at once, in a stalled body or in the answer delay: the server must hold
+// them all on their own connections, and Stop() must free them at once rather than when their
+// transfer timeouts run out.
+TEST(TestHttpServerTest, StopEndsEveryStuckConnectionAtOnce) {
+    constexpr int kClients = 6;
+    struct Case {
+        const char* name;
+        TestHttpServer::Options options;
+        Response response;
+    } cases[] = {
+        {"stall", {}, Response{.body = "never", .hostile = Hostile::Stall}},
+        {"delay", {.delay = std::chrono::minutes(5)}, Response{.body = "late"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server(c.options);
+        server.Serve("/", c.response);
+        std::vector<Fetched> results(kClients);
+        std::vector<std::thread> clients;
+        for (Fetched& result : results) {
+            clients.emplace_back([&] { result = CurlHandle().Get(server.url("/"), 120000); });
+        }
+        ASSERT_TRUE(server.WaitForRequests(kClients));
+        server.Stop();
+        for (std::thread& client : clients) client.join();
+        EXPECT_EQ(server.ConnectionCount(), kClients);
+        for (const Fetched& result : results) {
+            EXPECT_NE(result.code, CURLE_OK);
+            EXPECT_NE(result.code, CURLE_OPERATION_TIMEDOUT);
+        }
+    }
 }
 
 TEST(TestFtpServerTest, ServesFilesAnonymouslyAndLogsEachCommand) {
