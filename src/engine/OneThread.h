@@ -13,7 +13,7 @@ class ElemList;
 // when it is an HTML page and marks it, for as long as DownloadRunning is set. Owned by its
 // document, which joins the thread before it frees the list.
 class OneThread {
-public:
+  public:
     OneThread() = default;
     virtual ~OneThread();
     OneThread(const OneThread&) = delete;
@@ -39,7 +39,7 @@ public:
     std::string m_Folder;    // the download folder, ending in '/'
     std::string m_StartUrl;  // worker 0 of a list with fewer than two elements only
 
-private:
+  private:
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_passes{0};
     std::thread m_thread;

@@ -16,7 +16,7 @@ class PageView;
 // One site download: its element list, start address and the settings of its current run.
 // Start, stop, ShowPage, save, open and destruction run on the user-interface thread.
 class CVandorDoc {
-public:
+  public:
     // The receivers may be null. tree gets ElementFetched, progress the thread events and
     // status the session status texts; they must outlive the document.
     CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvents* progress,
@@ -63,7 +63,7 @@ public:
     std::string m_AreaPrefix;
     int m_nInternetArea = 0;
 
-private:
+  private:
     void Start();
     void Stop();
     void ReapFinishedWorkers();

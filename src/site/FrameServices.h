@@ -9,7 +9,7 @@ struct TransferCounters;
 // message pane and the statistics timer. The desktop main frame and the CLI implement it.
 // Called on the user-interface thread only.
 class FrameServices {
-public:
+  public:
     virtual ~FrameServices() = default;
     virtual std::string AddressText() = 0;
     virtual void SetAddressText(const std::string& text) = 0;
@@ -24,7 +24,7 @@ public:
 
 // A view that shows pages: the document's ShowPage calls every one of them.
 class PageView {
-public:
+  public:
     virtual ~PageView() = default;
     virtual void NavigateTo(const std::string& target, bool localMode) = 0;
 };
