@@ -244,7 +244,7 @@ TEST(TestHttpServerTest, StopEndsEveryStuckConnectionAtOnce) {
 TEST(TestFtpServerTest, ServesFilesAnonymouslyAndLogsEachCommand) {
     TempDir root;
     testsupport::WriteFile(root / "docs/a.txt", "hello over ftp\n");
-    TestFtpServer server(root.path());
+    TestFtpServer server(root);
     EXPECT_EQ(server.root(), root.path());
 
     const Fetched file = CurlHandle().Get(server.url("/docs/a.txt"));

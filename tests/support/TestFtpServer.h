@@ -23,6 +23,8 @@ enum class FtpListing {
 class TestFtpServer {
   public:
     explicit TestFtpServer(std::string root, FtpListing listing = FtpListing::Unix);
+    explicit TestFtpServer(const TempDir& root, FtpListing listing = FtpListing::Unix)
+        : TestFtpServer(root.path(), listing) {}
     ~TestFtpServer();
     TestFtpServer(const TestFtpServer&) = delete;
     TestFtpServer& operator=(const TestFtpServer&) = delete;

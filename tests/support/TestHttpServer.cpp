@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,33 +20,6 @@ namespace testsupport {
 namespace {
 
 constexpr std::size_t kMaxHead = 4 << 20;
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-bool HasToken(const std::string& list, const std::string& token) {
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        std::size_t a = list.find_first_not_of(" \t", start);
-        std::size_t b = list.find_last_not_of(" \t", end == 0 ? 0 : end - 1);
-        if (a != std::string::npos && a < end && b != std::string::npos && b >= a &&
-            EqualsNoCase(list.substr(a, b - a + 1), token)) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-std::string Trim(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    const std::size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
 
 const char* Reason(int status) {
     switch (status) {
@@ -101,25 +73,7 @@ bool SendAll(int fd, const std::string& text) {
     return SendAll(fd, text.data(), text.size());
 }
 
-bool HasHeader(const HeaderList& headers, const std::string& name) {
-    for (const auto& [key, value] : headers) {
-        if (EqualsNoCase(key, name)) return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-std::string Request::Header(const std::string& name) const {
-    for (const auto& [key, value] : headers) {
-        if (EqualsNoCase(key, name)) return value;
-    }
-    return "";
-}
-
-bool Request::HasHeader(const std::string& name) const {
-    return testsupport::HasHeader(headers, name);
-}
 
 TestHttpServer::TestHttpServer() : TestHttpServer(Options{}) {}
 
@@ -335,30 +289,9 @@ std::optional<Request> TestHttpServer::ReadRequest(int fd, std::string& buffer, 
     const std::string head = buffer.substr(0, headEnd);
     buffer.erase(0, headEnd + separator);
 
-    Request request;
-    request.connectionId = id;
-    std::size_t lineEnd = head.find('\n');
-    const std::string requestLine = Trim(head.substr(0, lineEnd));
-    const std::size_t sp1 = requestLine.find(' ');
-    const std::size_t sp2 = requestLine.rfind(' ');
-    if (sp1 == std::string::npos) return std::nullopt;
-    request.method = requestLine.substr(0, sp1);
-    if (sp2 > sp1) {
-        request.target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-        request.version = requestLine.substr(sp2 + 1);
-    } else {
-        request.target = requestLine.substr(sp1 + 1);
-        request.version = "HTTP/0.9";
-    }
-    while (lineEnd != std::string::npos) {
-        const std::size_t start = lineEnd + 1;
-        lineEnd = head.find('\n', start);
-        const std::string line =
-            head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        request.headers.emplace_back(line.substr(0, colon), Trim(line.substr(colon + 1)));
-    }
+    std::optional<Request> parsed = ParseRequestHead(head, id);
+    if (!parsed) return std::nullopt;
+    Request& request = *parsed;
 
     const std::string lengthText = request.Header("Content-Length");
     if (!lengthText.empty()) {
@@ -371,7 +304,7 @@ std::optional<Request> TestHttpServer::ReadRequest(int fd, std::string& buffer, 
         request.body = buffer.substr(0, length);
         buffer.erase(0, length);
     }
-    return request;
+    return parsed;
 }
 
 bool TestHttpServer::Answer(int fd, const Request& request) {

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+#include "support/HttpRequest.h"
 
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
+namespace testsupport {
 
 // Ways a route can misbehave, to model broken or hostile servers.
 enum class Hostile {
@@ -33,8 +33,10 @@ enum class Hostile {
 struct Response {
     int status = 200;
     std::string body{};
-    std::string contentType = "text/html";       // empty: no Content-Type line
-    HeaderList headers{};                        // sent after the standard lines, in order
+    std::string contentType = "text/html";  // empty: no Content-Type line
+    // Sent after the server's own lines, in order; a name given here (Date, Last-Modified,
+    // Content-Type, Content-Length, Connection) replaces the server's line of that name.
+    HeaderList headers{};
     std::optional<std::int64_t> lastModified{};  // seconds since 1970, sent in RFC 1123 form
     bool omitContentLength = false;              // the body then ends with the connection
     std::optional<bool> ifModifiedSince{};       // 304 handling; unset: the server's setting
@@ -43,17 +45,6 @@ struct Response {
     std::size_t cutAt = 0;  // CloseMidBody: bytes sent; 0 means half the body
     std::size_t extraLength = 1000;
     std::size_t hugeHeaderSize = 1 << 20;
-};
-
-struct Request {
-    std::string method{}, target{}, version{};
-    HeaderList headers{};  // in order, names as sent
-    std::string body{};
-    int connectionId = 0;  // 1, 2, ... per accepted TCP connection
-
-    // Value of the first header of that name (case-insensitive), or "" when absent.
-    std::string Header(const std::string& name) const;
-    bool HasHeader(const std::string& name) const;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with a port the system picks, serving a table of routes
