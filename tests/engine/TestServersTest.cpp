@@ -53,6 +53,8 @@ class CurlHandle {
 
     void UseHttp10() { curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0); }
 
+    void UseActiveFtp() { curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "127.0.0.1"); }
+
     void AddHeader(const std::string& line) {
         m_headers = curl_slist_append(m_headers, line.c_str());
     }
@@ -180,6 +182,8 @@ TEST(TestHttpServerTest, HttpDatesRoundTripInEveryForm) {
                              "Sun Nov  6 08:49:37 1994"}) {
         EXPECT_EQ(testsupport::ParseHttpDate(text), 784111777) << text;
     }
+    // The form the retrieval engine sends: no leading zero in the day.
+    EXPECT_EQ(testsupport::ParseHttpDate("Mon, 5 Jul 1999 07:08:09 GMT"), 931158489);
     EXPECT_FALSE(testsupport::ParseHttpDate("yesterday"));
 }
 
@@ -254,6 +258,13 @@ TEST(TestFtpServerTest, ServesFilesAnonymouslyAndLogsEachCommand) {
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), "USER anonymous");
     EXPECT_EQ(server.CountCommands("retr"), 1u);
+
+    // Active mode: the server connects back to the client's port on 127.0.0.1.
+    server.ClearCommands();
+    CurlHandle active;
+    active.UseActiveFtp();
+    EXPECT_EQ(active.Get(server.url("/docs/a.txt")).body, "hello over ftp\n");
+    EXPECT_EQ(server.CountCommands("EPRT") + server.CountCommands("PORT"), 1u);
 
     server.ClearCommands();
     EXPECT_EQ(CurlHandle().Get(server.url("/docs/")).code, CURLE_OK);

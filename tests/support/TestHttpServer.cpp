@@ -222,8 +222,8 @@ void TestHttpServer::AcceptLoop() {
         if (!(fds[0].revents & POLLIN)) continue;
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        // Answers go out as head and body in separate sends; without this, Nagle's algorithm
-        // and the peer's delayed acknowledgement hold each body back by tens of milliseconds.
+        // An answer that ends in a short segment, or comes in several sends, would otherwise
+        // wait for the peer's delayed acknowledgement: tens of milliseconds per answer.
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         ReapFinished();
