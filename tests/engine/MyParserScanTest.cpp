@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Listed {
     std::string url;
     int depth;
@@ -101,6 +103,7 @@ TEST_F(ScanTest, TagsYieldTheirReferencesInAppendOrder) {
         {"<a href='#top'>", {h + "index.html"}},
         {"<a href='a.html'><p>text</p><a href='b.html'><a href='a.html'>",
          {h + "a.html", h + "b.html"}},
+        {"<a href='x\0.html'><a href='ok.html'>"s, {h + "ok.html"}},  // a tag ends at a zero byte
         {"", {}},
         {"no tags at all, < only > stray", {}},
     };
@@ -111,6 +114,10 @@ TEST_F(ScanTest, TagsYieldTheirReferencesInAppendOrder) {
 }
 
 TEST_F(ScanTest, AreaAndDepthDecideWhatIsAppended) {
+    // The page links a/b.html (below it, on its own server) and http://host/other/c.html.
+    const std::string home = "http://host/docs/index.html", away = "http://other/p.html";
+    const Listed below{"http://host/docs/a/b.html", 0}, other{"http://host/other/c.html", 0};
+    auto foreign = [](int depth) { return Listed{"http://other/a/b.html", depth}; };
     const struct {
         int area;
         std::string base;
@@ -118,26 +125,14 @@ TEST_F(ScanTest, AreaAndDepthDecideWhatIsAppended) {
         std::string page;
         std::vector<Listed> expected;
     } cases[] = {
-        {0, "//host/docs/", 0, "http://host/docs/index.html", {{"http://host/docs/a/b.html", 0}}},
-        {1,
-         "//host/",
-         0,
-         "http://host/docs/index.html",
-         {{"http://host/docs/a/b.html", 0}, {"http://host/other/c.html", 0}}},
-        {1, "//host/", 0, "http://other/p.html", {{"http://host/other/c.html", 0}}},
-        {2,
-         "//host/",
-         0,
-         "http://other/p.html",
-         {{"http://other/a/b.html", 1}, {"http://host/other/c.html", 0}}},
-        {2,
-         "//host/",
-         1,
-         "http://other/p.html",
-         {{"http://other/a/b.html", 2}, {"http://host/other/c.html", 0}}},
-        {2, "//host/", 2, "http://other/p.html", {{"http://host/other/c.html", 0}}},
-        {3, "//host/", 0, "http://host/docs/index.html", {}},
-        {-1, "//host/", 0, "http://host/docs/index.html", {}},
+        {0, "//host/docs/", 0, home, {below}},
+        {1, "//host/", 0, home, {below, other}},
+        {1, "//host/", 0, away, {other}},
+        {2, "//host/", 0, away, {foreign(1), other}},
+        {2, "//host/", 1, away, {foreign(2), other}},
+        {2, "//host/", 2, away, {other}},  // "ReferDepth" 2 reached
+        {3, "//host/", 0, home, {}},
+        {-1, "//host/", 0, home, {}},
     };
     for (const auto& c : cases) {
         list.Clear();
@@ -256,27 +251,34 @@ TEST_F(ScanTest, TagsAcrossBufferBoundaries) {
         text.append(length - text.size(), 'y');
         return "<" + text + ">";
     };
+    const std::string x100(100, 'x');
+    // Its '>' leaves exactly 8192 bytes held: the next '<' is found before any top-up.
+    const std::string leaves8192 = "<b" + std::string(8189, 'z') + ">";
+    const std::string refLeaves8192 = "<a href='r.html' " + std::string(8174, 'z') + ">";
     const struct {
-        std::size_t filler;
+        std::string before;
         std::string tag;
         std::vector<std::string> expected;
     } cases[] = {
-        {16380, "<a href='big.html'>", {big, after}},
-        {8190, "<a href='big.html'>", {big, after}},
-        {100, tag(16282), {big, after}},  // '>' is the last byte held
-        {100, tag(16283), {after}},
-        {9000, tag(16383), {big, after}},  // topped up to a full buffer
-        {9000, tag(16384), {after}},
-        {100, "<a href='" + std::string(100000, 'v') + "'>", {after}},
-        {100, std::string(20000, '<') + "a href='big.html'>", {big, after}},
-        {10,
+        {std::string(16380, 'x'), "<a href='big.html'>", {big, after}},
+        {std::string(8190, 'x'), "<a href='big.html'>", {big, after}},
+        {x100, tag(16282), {big, after}},  // '>' is the last byte held
+        {x100, tag(16283), {after}},
+        {std::string(9000, 'x'), tag(16383), {big, after}},  // topped up to a full buffer
+        {std::string(9000, 'x'), tag(16384), {after}},
+        {leaves8192, tag(16383), {big, after}},
+        {leaves8192, tag(16384), {after}},
+        {refLeaves8192, tag(16383), {"http://host/r.html", big, after}},
+        {x100, "<a href='" + std::string(100000, 'v') + "'>", {after}},
+        {x100, std::string(20000, '<') + "a href='big.html'>", {big, after}},
+        {"x",
          "<a href='" + std::string(12000, 'v') + ".html'>",
          {"http://host/" + std::string(12000, 'v') + ".html", after}},
     };
     for (const auto& c : cases) {
         list.Clear();
-        EXPECT_EQ(Scan(std::string(c.filler, 'x') + c.tag + "<a href='after.html'>"), c.expected)
-            << c.filler << " + tag of " << c.tag.size();
+        EXPECT_EQ(Scan(c.before + c.tag + "<a href='after.html'>"), c.expected)
+            << c.before.size() << " + tag of " << c.tag.size();
     }
 }
 
