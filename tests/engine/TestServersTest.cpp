@@ -93,7 +93,7 @@ class CurlHandle {
 TEST(TestHttpServerTest, KeepAliveRequestsShareAConnectionAndAreLogged) {
     TestHttpServer server;
     server.Serve("/a.html", Response{.body = "first"});
-    server.Serve("/b?x=1", Response{.body = "second", .contentType = "text/plain"});
+    server.Serve("/b?x=1", Response{.body = std::string(2500, 'c'), .chunked = true});
 
     CurlHandle curl;
     curl.AddHeader("X-Probe: yes");
@@ -102,7 +102,7 @@ TEST(TestHttpServerTest, KeepAliveRequestsShareAConnectionAndAreLogged) {
     const Fetched missing = curl.Get(server.url("/b"));
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "first");
-    EXPECT_EQ(b.body, "second");
+    EXPECT_EQ(b.body, std::string(2500, 'c'));
     EXPECT_EQ(missing.status, 404);
 
     const auto log = server.Requests();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -347,7 +348,7 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     for (const auto& [key, value] : response.headers) {
         if (EqualsNoCase(key, "Connection") && HasToken(value, "close")) keepAlive = false;
     }
-    if (response.omitContentLength && !bodiless) keepAlive = false;
+    if (response.omitContentLength && !response.chunked && !bodiless) keepAlive = false;
     if (response.hostile != Hostile::None && response.hostile != Hostile::Trickle &&
         response.hostile != Hostile::HugeHeader) {
         keepAlive = false;
@@ -361,7 +362,10 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     add("Date", FormatHttpDate(std::time(nullptr)));
     if (response.lastModified) add("Last-Modified", FormatHttpDate(*response.lastModified));
     if (!response.contentType.empty()) add("Content-Type", response.contentType);
-    if (!response.omitContentLength && response.hostile != Hostile::Endless) {
+    const bool chunked = response.chunked && !bodiless && response.hostile == Hostile::None;
+    if (chunked) {
+        add("Transfer-Encoding", "chunked");
+    } else if (!response.omitContentLength && response.hostile != Hostile::Endless) {
         std::size_t length = response.body.size();
         if (response.hostile == Hostile::LongContentLength) length += response.extraLength;
         add("Content-Length", std::to_string(length));
@@ -382,7 +386,17 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     if (response.hostile != Hostile::None && response.hostile != Hostile::HugeHeader) {
         return SendHostile(fd, response, head, bodiless) && keepAlive;
     }
-    if (!bodiless) head += response.body;
+    if (chunked) {
+        for (std::size_t at = 0; at < response.body.size(); at += 1000) {
+            const std::string piece = response.body.substr(at, 1000);
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            head += size + piece + "\r\n";
+        }
+        head += "0\r\n\r\n";
+    } else if (!bodiless) {
+        head += response.body;
+    }
     return SendAll(fd, head) && keepAlive;
 }
 

@@ -39,7 +39,8 @@ struct Response {
     HeaderList headers{};
     std::optional<std::int64_t> lastModified{};  // seconds since 1970, sent in RFC 1123 form
     bool omitContentLength = false;              // the body then ends with the connection
-    std::optional<bool> ifModifiedSince{};       // 304 handling; unset: the server's setting
+    bool chunked = false;  // Transfer-Encoding: chunked, in chunks of up to 1000 bytes
+    std::optional<bool> ifModifiedSince{};  // 304 handling; unset: the server's setting
     Hostile hostile = Hostile::None;
     std::chrono::milliseconds trickleInterval{20};
     std::size_t cutAt = 0;  // CloseMidBody: bytes sent; 0 means half the body
