@@ -53,11 +53,12 @@ std::vector<std::string> TagValues(const std::string& tag) {
     }
 
     std::array<size_t, kReferenceNames.size()> nextName;
-    for (size_t i = 0; i < kReferenceNames.size(); ++i)
+    for (size_t i = 0; i < kReferenceNames.size(); ++i) {
         nextName[i] = lower.find(kReferenceNames[i]);
-    // A cached find result stays right while the search start does not pass it.
-    size_t nextEqual = 0, equalFrom = npos;
-    size_t nextEnd = 0, endFrom = npos;
+    }
+    // A find result stays right as long as the search start does not pass it.
+    size_t nextEqual = tag.find('=');
+    size_t nextEnd = tag.find_first_of(kValueEnd);
 
     std::vector<std::string> values;
     size_t from = 0;
@@ -76,20 +77,14 @@ std::vector<std::string> TagValues(const std::string& tag) {
         const size_t afterName = name + nameLength;
         from = afterName;
 
-        if (equalFrom == npos || (nextEqual != npos && nextEqual < afterName)) {
-            nextEqual = tag.find('=', afterName);
-            equalFrom = afterName;
-        }
+        if (nextEqual != npos && nextEqual < afterName) nextEqual = tag.find('=', afterName);
         if (nextEqual == npos || nextEqual - afterName >= 5) continue;
 
         size_t start = nextEqual + 1;
         while (start < tag.size() && IsBlank(tag[start])) ++start;
         while (start < tag.size() && kValueStart.find(tag[start]) != npos) ++start;
 
-        if (endFrom == npos || (nextEnd != npos && nextEnd < start)) {
-            nextEnd = tag.find_first_of(kValueEnd, start);
-            endFrom = start;
-        }
+        if (nextEnd != npos && nextEnd < start) nextEnd = tag.find_first_of(kValueEnd, start);
         if (nextEnd == npos) continue;
 
         values.push_back(tag.substr(start, nextEnd - start));
@@ -111,10 +106,10 @@ int MyParser::ParseFile(const std::string& page, const std::string& folder,
     return 0;
 }
 
-// The text before `start` counts as discarded. It is moved out of the buffer only where the
-// buffer may be topped up and before returning, so the buffer is refilled at exactly the
-// moments a buffer that moved its rest to the front at every discard would be, while runs of
-// small tags or of '<' cost no copying of the whole buffer per step.
+// Text before `start` is discarded but still in the buffer: it is moved out only just before a
+// top-up (FillBuffer reads only while at most kRefillMark bytes are held) and before returning.
+// The buffer so holds at every step the text it would hold if each discard moved the rest to
+// the front, without copying up to 16 KB for each small tag or each '<' of a run.
 int MyParser::NextTagLink(std::string& value, const std::string& page, const std::string& folder,
                           const std::string& localPath) {
     if (m_Fill < kRefillMark) FillBuffer();
@@ -176,8 +171,8 @@ int MyParser::NextTagLink(std::string& value, const std::string& page, const std
     }
 }
 
-// The specified recursion over the rest of the tag is unrolled: all values are taken in one
-// pass, and the further ones go to AddLink last first, as the recursion would send them.
+// All values of the tag are taken in one pass; the further ones go to AddLink last first, the
+// order in which a recursion over the rest of the tag would hand them back.
 int MyParser::FindTagLink(const std::string& tag, std::string& value, const std::string& page,
                           const std::string& folder, const std::string& localPath) {
     std::vector<std::string> values = TagValues(tag);
