@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format
     python3 python3-pyftpdlib
+    qt6-base-dev qt6-base-dev-tools libgl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

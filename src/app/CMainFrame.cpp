@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: MIT
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyle>
+#include <QTimerEvent>
+#include <QWhatsThis>
+
+#include "app/CMultiDocTemplate.h"
+#include "app/MenuTables.h"
+#include "app/Resource.h"
+#include "bars/CAddressBar.h"
+#include "bars/CToolBarEx.h"
+#include "site/CVandorDoc.h"
+#include "site/StatsTicker.h"
+#include "views/CChildFrame.h"
+#include "views/CStatusBarEx.h"
+#include "views/SiteDocument.h"
+
+namespace {
+
+constexpr int kUiUpdateMs = 250;
+const QString kAppTitle = QStringLiteral("Trawlix");
+
+QIcon GreenDisc() {
+    QPixmap pixmap(16, 15);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0, 96, 0));
+    p.setBrush(QColor(0, 200, 0));
+    p.drawEllipse(QRectF(1.5, 1, 12, 12));
+    return QIcon(pixmap);
+}
+
+// Commands that have nothing to act on in this program yet, shown disabled.
+bool AlwaysDisabled(int id) {
+    switch (id) {
+        case res::ID_FILE_PRINT_SETUP:
+        case res::ID_FILE_PRINT:
+        case res::ID_FILE_PRINT_PREVIEW:
+        case res::ID_FILE_SEND_MAIL:
+        case res::ID_HELP_FINDER:
+        case res::ID_CONFIGURATION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool NeedsDocument(int id) {
+    switch (id) {
+        case res::ID_FILE_CLOSE:
+        case res::ID_FILE_SAVE:
+        case res::ID_FILE_SAVE_AS:
+        case res::ID_SITE_DOWNLOAD:
+        case res::ID_WINDOW_NEW:
+        case res::ID_WINDOW_CASCADE:
+        case res::ID_WINDOW_TILE_HORZ:
+        case res::ID_WINDOW_ARRANGE:
+        case res::ID_NEXT_PANE:
+        case res::ID_PREV_PANE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() : m_mdiArea(new QMdiArea(this)) {
+    setWindowTitle(kAppTitle);
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveWindowChanged(); });
+}
+
+CMainFrame::~CMainFrame() {
+    StopStatsTimer();
+    if (m_uiTimer != 0) killTimer(m_uiTimer);
+}
+
+bool CMainFrame::OnCreate() {
+    CreateActions();
+    CreateToolBars();
+    if (!CreateStatusBar()) return false;
+    BuildMenus();
+    m_uiTimer = startTimer(kUiUpdateMs);
+    OnActiveWindowChanged();
+    return true;
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setProperty("commandId", id);
+    const QString prompt = menus::CommandPrompt(id);
+    if (!prompt.isEmpty()) action->setStatusTip(prompt);
+    m_actions[id] = action;
+    addAction(action);  // so that its keys work whichever menu is shown
+    return action;
+}
+
+void CMainFrame::CreateActions() {
+    for (const auto* table : {&menus::DocumentMenu(), &menus::NoDocumentMenu()}) {
+        for (const menus::Menu& menu : *table) {
+            for (const menus::Item& item : menu.items) {
+                if (item.id > 0 && m_actions.count(item.id) == 0)
+                    MakeAction(item.id, QString::fromUtf8(item.text));
+            }
+        }
+    }
+    MakeAction(res::ID_EDIT_PASTE, QStringLiteral("&Paste"));
+    MakeAction(res::ID_NEXT_PANE, QStringLiteral("Next Pane"));
+    MakeAction(res::ID_PREV_PANE, QStringLiteral("Previous Pane"));
+    MakeAction(res::ID_CONTEXT_HELP, QStringLiteral("What's This?"));
+
+    std::map<int, QList<QKeySequence>> keys;
+    for (const menus::Accelerator& accel : menus::AcceleratorTable())
+        keys[accel.id].push_back(accel.key);
+    for (auto& [id, list] : keys) {
+        // Undo, cut and copy act in the widget that has the focus, as the edit does itself.
+        if (QAction* action = Action(id)) action->setShortcuts(list);
+    }
+
+    Action(res::ID_FILE_NEW)->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    Action(res::ID_FILE_OPEN)->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    Action(res::ID_FILE_SAVE)->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    QAction* download = Action(res::ID_SITE_DOWNLOAD);
+    download->setIcon(GreenDisc());
+    download->setCheckable(true);
+    Action(res::ID_VIEW_TOOLBAR)->setCheckable(true);
+    Action(res::ID_VIEW_STATUS_BAR)->setCheckable(true);
+    for (auto& [id, action] : m_actions)
+        if (AlwaysDisabled(id)) action->setEnabled(false);
+
+    connect(download, &QAction::triggered, this, [this] {
+        if (SiteDocument* doc = ActiveDocument()) doc->OnSiteDownload();
+        UpdateCommandUi();
+    });
+    connect(Action(res::ID_VIEW_TOOLBAR), &QAction::triggered, this,
+            [this](bool on) { m_wndToolBar->setVisible(on); });
+    connect(Action(res::ID_VIEW_STATUS_BAR), &QAction::triggered, this,
+            [this](bool on) { m_wndStatusBar->setVisible(on); });
+    connect(Action(res::ID_APP_EXIT), &QAction::triggered, this, [this] { close(); });
+    connect(Action(res::ID_WINDOW_NEW), &QAction::triggered, this, [this] {
+        if (SiteDocument* doc = ActiveDocument(); doc != nullptr && m_template != nullptr)
+            m_template->CreateNewFrame(doc);
+    });
+    connect(Action(res::ID_WINDOW_CASCADE), &QAction::triggered, m_mdiArea,
+            &QMdiArea::cascadeSubWindows);
+    connect(Action(res::ID_WINDOW_TILE_HORZ), &QAction::triggered, m_mdiArea,
+            &QMdiArea::tileSubWindows);
+    connect(Action(res::ID_WINDOW_ARRANGE), &QAction::triggered, this,
+            [this] { OnArrangeIcons(); });
+    connect(Action(res::ID_EDIT_PASTE), &QAction::triggered, this, [this] { OnEditPaste(); });
+    connect(Action(res::ID_NEXT_PANE), &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild()) child->ActivateNextPane(false);
+    });
+    connect(Action(res::ID_PREV_PANE), &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild()) child->ActivateNextPane(true);
+    });
+    connect(Action(res::ID_CONTEXT_HELP), &QAction::triggered, this,
+            [] { QWhatsThis::enterWhatsThisMode(); });
+}
+
+void CMainFrame::CreateToolBars() {
+    m_wndToolBar = new CToolBarEx(QStringLiteral("Standard"), this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar%1").arg(res::IDR_MAINTOOLBAR));
+    m_wndToolBar->setIconSize(QSize(16, 15));
+    m_wndToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_wndToolBar->AddButton(Action(res::ID_FILE_NEW), res::ID_FILE_NEW);
+    m_wndToolBar->AddButton(Action(res::ID_FILE_OPEN), res::ID_FILE_OPEN);
+    m_wndToolBar->AddButton(Action(res::ID_FILE_SAVE), res::ID_FILE_SAVE);
+    m_wndToolBar->SetButtonText(res::ID_FILE_NEW, QStringLiteral("New"));
+    m_wndToolBar->SetButtonText(res::ID_FILE_OPEN, QStringLiteral("&Open"));
+    m_wndToolBar->SetButtonText(res::ID_FILE_SAVE, QStringLiteral("Save"));
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    m_wndAddressBar = new CAddressBar(this);
+    m_wndAddressBar->setObjectName(QStringLiteral("toolbar%1").arg(res::IDR_ADDRESSBAR));
+    m_wndAddressBar->setIconSize(QSize(16, 17));
+    m_wndAddressBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const int blanks[] = {res::ID_BLANK_2, res::ID_BLANK_3, res::ID_BLANK_1, res::ID_BLANK_4};
+    m_wndAddressBar->Load(Action(res::ID_SITE_DOWNLOAD), res::ID_ADDRESS_PLACE,
+                          res::ID_SITE_DOWNLOAD, blanks, 4);
+    // Beside the main toolbar, in the same row.
+    addToolBar(Qt::TopToolBarArea, m_wndAddressBar);
+}
+
+bool CMainFrame::CreateStatusBar() {
+    m_wndStatusBar = new CStatusBarEx(this);
+    const auto& ids = CStatusBarEx::kStatusIndicators;
+    if (!m_wndStatusBar->CreateBar(this, ids.data(), static_cast<int>(ids.size()),
+                                   CStatusBarEx::SBPS_STRETCH)) {
+        delete m_wndStatusBar;
+        m_wndStatusBar = nullptr;
+        return false;
+    }
+    for (int i = 1; i <= 5; ++i) {
+        m_wndStatusBar->GetPane(i)->SetFlags(CStatusBarEx::kCentredText);
+        m_wndStatusBar->update();
+    }
+    m_wndStatusBar->GetPane(6)->SetFlags(CStatusBarEx::kWorkerCells);
+    m_wndStatusBar->update();
+    setStatusBar(m_wndStatusBar);
+    return true;
+}
+
+void CMainFrame::BuildMenus() {
+    for (QMenu* menu : m_noDocMenus + m_docMenus) menu->deleteLater();
+    m_noDocMenus.clear();
+    m_docMenus.clear();
+    m_fileMenus.clear();
+    auto build = [this](const std::vector<menus::Menu>& table, QList<QMenu*>& into) {
+        for (const menus::Menu& def : table) {
+            auto* menu = new QMenu(QString::fromUtf8(def.title), this);
+            for (const menus::Item& item : def.items) {
+                if (item.id == menus::kSeparator)
+                    menu->addSeparator();
+                else if (item.id == menus::kRecentFiles)
+                    FillRecentFiles(menu);
+                else
+                    menu->addAction(Action(item.id));
+            }
+            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+            into.push_back(menu);
+        }
+    };
+    build(menus::NoDocumentMenu(), m_noDocMenus);
+    build(menus::DocumentMenu(), m_docMenus);
+    m_shown.clear();
+    ShowMenu(ActiveChild() != nullptr);
+}
+
+void CMainFrame::FillRecentFiles(QMenu* menu) {
+    if (m_recent.isEmpty()) {
+        QAction* none = menu->addAction(QStringLiteral("Recent File"));
+        none->setProperty("commandId", res::ID_FILE_MRU_FILE1);
+        none->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < m_recent.size(); ++i) {
+        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(m_recent[i]));
+        entry->setProperty("commandId", res::ID_FILE_MRU_FILE1 + i);
+        connect(entry, &QAction::triggered, this, [this, i] {
+            if (m_onRecentFile) m_onRecentFile(i);
+        });
+    }
+}
+
+void CMainFrame::ShowMenu(bool document) {
+    const QList<QMenu*>& wanted = document ? m_docMenus : m_noDocMenus;
+    if (m_shown == wanted) return;
+    menuBar()->clear();
+    for (QMenu* menu : wanted) menuBar()->addMenu(menu);
+    m_shown = wanted;
+}
+
+QList<QMenu*> CMainFrame::Menus() const {
+    return m_shown;
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& files) {
+    m_recent = files;
+    if (!m_actions.empty()) BuildMenus();
+}
+
+void CMainFrame::SetOnRecentFile(std::function<void(int)> handler) {
+    m_onRecentFile = std::move(handler);
+}
+
+QAction* CMainFrame::Action(int id) const {
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QLineEdit* CMainFrame::AddressEdit() const {
+    return m_wndAddressBar != nullptr ? m_wndAddressBar->m_wndAddress : nullptr;
+}
+
+CChildFrame* CMainFrame::ActiveChild() const {
+    // The current window stays current while the main window itself is inactive.
+    return dynamic_cast<CChildFrame*>(m_mdiArea->currentSubWindow());
+}
+
+SiteDocument* CMainFrame::ActiveDocument() const {
+    CChildFrame* child = ActiveChild();
+    return child != nullptr ? child->Document() : nullptr;
+}
+
+void CMainFrame::OnActiveWindowChanged() {
+    if (!m_actions.empty()) ShowMenu(ActiveChild() != nullptr);
+    UpdateFrameTitle();
+    UpdateCommandUi();
+}
+
+void CMainFrame::UpdateFrameTitle() {
+    CChildFrame* child = ActiveChild();
+    // A maximised document window adds " - [its title]" to the main window's title itself.
+    if (child == nullptr || child->isMaximized())
+        setWindowTitle(kAppTitle);
+    else
+        setWindowTitle(kAppTitle + QStringLiteral(" - ") + child->Document()->Title());
+}
+
+void CMainFrame::UpdateCommandUi() {
+    if (m_actions.empty()) return;
+    SiteDocument* doc = ActiveDocument();
+    for (auto& [id, action] : m_actions)
+        if (NeedsDocument(id)) action->setEnabled(doc != nullptr);
+    Action(res::ID_SITE_DOWNLOAD)->setChecked(doc != nullptr && doc->Doc().IsRunning());
+    Action(res::ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
+    Action(res::ID_VIEW_STATUS_BAR)->setChecked(!m_wndStatusBar->isHidden());
+}
+
+std::string CMainFrame::AddressText() {
+    return AddressEdit() != nullptr ? AddressEdit()->text().toStdString() : std::string();
+}
+
+void CMainFrame::SetAddressText(const std::string& text) {
+    if (AddressEdit() != nullptr) AddressEdit()->setText(QString::fromStdString(text));
+}
+
+void CMainFrame::SavePane(int pane) {
+    if (m_wndStatusBar != nullptr) m_wndStatusBar->SavePane(pane);
+}
+
+void CMainFrame::RestorePane(int pane) {
+    if (m_wndStatusBar != nullptr) m_wndStatusBar->RestorePane(pane);
+}
+
+void CMainFrame::StartStatsTimer() {
+    if (StatsTicker::TimerId() != 0) return;
+    m_statsTimer = startTimer(1000);
+    StatsTicker::SetTimerId(m_statsTimer);
+}
+
+void CMainFrame::StopStatsTimer() {
+    if (StatsTicker::TimerId() == 0) return;
+    if (m_statsTimer != 0) killTimer(m_statsTimer);
+    m_statsTimer = 0;
+    StatsTicker::SetTimerId(0);
+}
+
+void CMainFrame::ShowMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, kAppTitle, QString::fromStdString(text), QMessageBox::Ok,
+                    isVisible() ? this : nullptr);
+    box.exec();
+}
+
+void CMainFrame::OnTimer() {
+    const StatsTicker::Result result = StatsTicker::Tick(m_counters, [this] { EndOfDownload(); });
+    if (!result.panes || m_wndStatusBar == nullptr) return;
+    const StatsTicker::Panes& panes = *result.panes;
+    m_wndStatusBar->SetPaneText(2, QString::fromStdString(panes.stored));
+    m_wndStatusBar->SetPaneText(1, QString::fromStdString(panes.known));
+    m_wndStatusBar->SetPaneText(3, QString::fromStdString(panes.received));
+    if (panes.remaining) m_wndStatusBar->SetPaneText(5, QString::fromStdString(*panes.remaining));
+    m_wndStatusBar->SetPaneText(4, QString::fromStdString(panes.speed));
+}
+
+void CMainFrame::EndOfDownload() {
+    if (m_template != nullptr) {
+        // Copied: stopping a document changes nothing in the list, but be safe against it.
+        std::vector<SiteDocument*> running;
+        for (const auto& doc : m_template->Documents())
+            if (doc->Doc().IsRunning()) running.push_back(doc.get());
+        for (SiteDocument* doc : running) {
+            StopStatsTimer();
+            doc->OnSiteDownload();
+        }
+    }
+    UpdateCommandUi();
+    if (m_endActions) m_endActions();
+}
+
+void CMainFrame::SetEndOfDownloadActions(std::function<void()> actions) {
+    m_endActions = std::move(actions);
+}
+
+void CMainFrame::OnSessionStatus(const std::string& text) {
+    if (m_wndStatusBar != nullptr) m_wndStatusBar->SetPaneText(0, QString::fromStdString(text));
+}
+
+void CMainFrame::OnEditPaste() {
+    QLineEdit* edit = AddressEdit();
+    if (edit != nullptr && QApplication::focusWidget() == edit) edit->paste();
+}
+
+void CMainFrame::OnArrangeIcons() {
+    int x = 0;
+    const int bottom = m_mdiArea->viewport()->height();
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+        if (!window->isMinimized()) continue;
+        window->move(x, bottom - window->height());
+        x += window->width();
+    }
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_statsTimer && m_statsTimer != 0)
+        OnTimer();
+    else if (event->timerId() == m_uiTimer)
+        UpdateCommandUi();
+    else
+        QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_template != nullptr) m_template->CloseAllDocuments();
+    StopStatsTimer();
+    event->accept();
+}

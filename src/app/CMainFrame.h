@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "site/FrameServices.h"
+#include "site/TransferCounters.h"
+
+class CAddressBar;
+class CChildFrame;
+class CMultiDocTemplate;
+class CStatusBarEx;
+class CToolBarEx;
+class QAction;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class SiteDocument;
+
+// The main window: the document windows in an MDI area, the main toolbar, the address
+// toolbar with the start address, and the status bar with the transfer statistics, kept by
+// the once-a-second statistics timer. Download control reaches it as FrameServices.
+// User-interface thread only; the workers increase the counters from their own threads.
+class CMainFrame : public QMainWindow, public FrameServices {
+  public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds bars, menus and accelerators; false when a bar could not be made.
+    bool OnCreate();
+    void SetTemplate(CMultiDocTemplate* docTemplate) { m_template = docTemplate; }
+
+    // FrameServices.
+    std::string AddressText() override;
+    void SetAddressText(const std::string& text) override;
+    TransferCounters& Counters() override { return m_counters; }
+    void SavePane(int pane) override;
+    void RestorePane(int pane) override;
+    void StartStatsTimer() override;
+    void StopStatsTimer() override;
+    void ShowMessage(const std::string& text) override;
+
+    // One statistics tick: panes 1 to 5, and the end of the download after a minute idle.
+    void OnTimer();
+    // Stops every running document, then runs the end-of-download actions.
+    void EndOfDownload();
+    // The hang-up and shutdown steps after a download ended; none until they are set.
+    void SetEndOfDownloadActions(std::function<void()> actions);
+    // WM_SESSION_STATUS: the text into pane 0.
+    void OnSessionStatus(const std::string& text);
+    // Ctrl+V and Shift+Insert: pastes into the address edit only while it has the focus.
+    void OnEditPaste();
+
+    // The command of id (menus, toolbars and accelerators share it), or nullptr.
+    QAction* Action(int id) const;
+    // Menu 128 or 129, whichever is shown now, as the menu bar holds them.
+    QList<QMenu*> Menus() const;
+    // The entries of the recent-file list, most recent first, and what opening one does.
+    void SetRecentFiles(const QStringList& files);
+    void SetOnRecentFile(std::function<void(int)> handler);
+
+    CChildFrame* ActiveChild() const;
+    SiteDocument* ActiveDocument() const;
+    // Title, menu and command states after the active window changed.
+    void OnActiveWindowChanged();
+    // Enabled and checked states of the commands ("Site Download" pressed while running).
+    void UpdateCommandUi();
+    void UpdateFrameTitle();
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    CStatusBarEx* StatusBar() const { return m_wndStatusBar; }
+    CToolBarEx* ToolBar() const { return m_wndToolBar; }
+    CAddressBar* AddressBar() const { return m_wndAddressBar; }
+    QLineEdit* AddressEdit() const;
+    bool StatsTimerRunning() const { return m_statsTimer != 0; }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateActions();
+    QAction* MakeAction(int id, const QString& text);
+    void BuildMenus();
+    void ShowMenu(bool document);
+    void FillRecentFiles(QMenu* menu);
+    void OnArrangeIcons();
+    void CreateToolBars();
+    bool CreateStatusBar();
+
+    TransferCounters m_counters;
+    CMultiDocTemplate* m_template = nullptr;
+    QMdiArea* m_mdiArea;
+    CAddressBar* m_wndAddressBar = nullptr;
+    CStatusBarEx* m_wndStatusBar = nullptr;
+    CToolBarEx* m_wndToolBar = nullptr;
+    std::map<int, QAction*> m_actions;
+    QList<QMenu*> m_noDocMenus;
+    QList<QMenu*> m_docMenus;
+    QList<QMenu*> m_fileMenus;
+    QList<QMenu*> m_shown;
+    QStringList m_recent;
+    std::function<void(int)> m_onRecentFile;
+    std::function<void()> m_endActions;
+    int m_statsTimer = 0;
+    int m_uiTimer = 0;
+};

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "views/CChildFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSplitter>
+
+#include "views/CPaneContainerView.h"
+#include "views/MyProgress.h"
+#include "views/MyTree.h"
+#include "views/PagePlaceholder.h"
+#include "views/SiteDocument.h"
+
+CChildFrame::CChildFrame(SiteDocument* doc, QWidget* parent)
+    : QMdiSubWindow(parent),
+      m_doc(doc),
+      m_wndSplitter(new QSplitter(Qt::Horizontal)),
+      m_container(new CPaneContainerView(&doc->Doc(), m_wndSplitter)),
+      m_page(new PagePlaceholder(m_wndSplitter)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_wndSplitter->setChildrenCollapsible(false);
+    m_wndSplitter->addWidget(m_container);
+    m_wndSplitter->addWidget(m_page);
+    // A change of width goes to the page pane; the column keeps its width.
+    m_wndSplitter->setStretchFactor(0, 0);
+    m_wndSplitter->setStretchFactor(1, 1);
+    m_wndSplitter->setSizes({kLeftColumnWidth, 600});
+    setWidget(m_wndSplitter);
+    m_doc->Doc().AddView(m_page);
+    m_doc->AddFrame(this);
+}
+
+CChildFrame::~CChildFrame() {
+    m_doc->Doc().RemoveView(m_page);
+    m_doc->RemoveFrame(this);  // the last window ends the document
+}
+
+void CChildFrame::OnInitialUpdate() {
+    m_container->Tree()->OnInitialUpdate();
+    m_page->setFocus();
+}
+
+void CChildFrame::ActivateNextPane(bool previous) {
+    QWidget* panes[] = {m_container->Tree(), m_container->Progress(), m_page};
+    constexpr int n = 3;
+    int current = -1;
+    for (int i = 0; i < n; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && (focus == panes[i] || panes[i]->isAncestorOf(focus))) current = i;
+    }
+    const int next = current < 0 ? 0 : (current + (previous ? n - 1 : 1)) % n;
+    panes[next]->setFocus(Qt::OtherFocusReason);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (!m_doc->IsClosing() && !m_doc->Doc().CanCloseFrame()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "views/MyProgress.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "views/CProgressCtrl.h"
+
+namespace {
+constexpr int kBarWidth = 110;
+constexpr int kRowHeight = 16;
+}  // namespace
+
+MyProgress::MyProgress(QWidget* parent) : QWidget(parent) {
+    QFont small = font();
+    small.setPointSize(7);
+    setFont(small);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(7, 7, 7, 7);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    for (int r = 0; r < kRows; ++r) {
+        auto* bar = new CProgressCtrl(this);
+        bar->setObjectName(QString::number(kBarIds[r]));
+        bar->setFixedSize(kBarWidth, kRowHeight);
+        auto* label = new QLabel(QStringLiteral("Download Thread #%1").arg(r + 1), this);
+        label->setObjectName(QString::number(kFirstLabelId + r));
+        label->setFrameShape(QFrame::Box);
+        label->setFixedHeight(kRowHeight);
+        label->setMinimumWidth(20);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        grid->addWidget(bar, r, 0);
+        grid->addWidget(label, r, 1);
+        m_progress[r] = bar;
+        m_labels[r] = label;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(kRows, 1);
+    // The first exchange replaces the template texts by the (empty) strings.
+    UpdateData();
+}
+
+void MyProgress::OnThreadRange(int worker, int upper) {
+    if (IsRow(worker)) {
+        m_progress[worker]->SetRange32(0, upper);
+        m_progress[worker]->SetPos(0);
+        m_progress[worker]->SetStep(1);
+    }
+    UpdateData();
+}
+
+void MyProgress::OnThreadReset(int worker, int pos) {
+    if (IsRow(worker)) m_progress[worker]->SetPos(pos);
+    UpdateData();
+}
+
+void MyProgress::OnThreadStep(int worker) {
+    if (IsRow(worker)) m_progress[worker]->StepIt();
+    UpdateData();
+}
+
+void MyProgress::OnThreadText(int worker, const std::string& text) {
+    if (IsRow(worker)) m_strLabel[worker] = QString::fromStdString(text);
+    UpdateData();
+}
+
+CProgressCtrl* MyProgress::GetBar(int worker) const {
+    return IsRow(worker) ? m_progress[worker] : nullptr;
+}
+
+QLabel* MyProgress::GetLabel(int worker) const {
+    return IsRow(worker) ? m_labels[worker] : nullptr;
+}
+
+void MyProgress::UpdateData() {
+    for (int r = 0; r < kRows; ++r) m_labels[r]->setText(m_strLabel[r]);
+}

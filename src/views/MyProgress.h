@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "engine/Globals.h"
+
+class CProgressCtrl;
+class QLabel;
+
+// The lower pane of a site window's left column: one row per download worker, a bar for the
+// worker's transfer and a label with what it fetches. The handlers run on the user-interface
+// thread; the workers' events reach them queued (QueuedEvents).
+class MyProgress : public QWidget {
+  public:
+    static constexpr int kRows = kMaxWorkers;
+    // Bar ids in row order (rows are laid out top to bottom); labels are 1055 + row.
+    static constexpr std::array<int, kRows> kBarIds = {1039, 1040, 1041, 1042, 1053, 1043,
+                                                       1044, 1045, 1046, 1047, 1052, 1048,
+                                                       1054, 1049, 1050, 1051};
+    static constexpr int kFirstLabelId = 1055;
+
+    explicit MyProgress(QWidget* parent = nullptr);
+
+    // WM_THREAD_RANGE: range 0 to upper, position 0, step 1.
+    void OnThreadRange(int worker, int upper);
+    // WM_THREAD_RESET: the bar to pos (the workers send 0).
+    void OnThreadReset(int worker, int pos = 0);
+    // WM_THREAD_STEP: the bar advances by its step.
+    void OnThreadStep(int worker);
+    // WM_THREAD_TEXT: the worker's label text.
+    void OnThreadText(int worker, const std::string& text);
+
+    // The bar of row worker, nullptr outside 0 to 15.
+    CProgressCtrl* GetBar(int worker) const;
+    QLabel* GetLabel(int worker) const;
+    const QString& LabelText(int worker) const { return m_strLabel[worker]; }
+
+  private:
+    // Every label from m_strLabel, whichever row changed.
+    void UpdateData();
+    static bool IsRow(int worker) { return worker >= 0 && worker < kRows; }
+
+    std::array<CProgressCtrl*, kRows> m_progress{};
+    std::array<QLabel*, kRows> m_labels{};
+    std::array<QString, kRows> m_strLabel;
+};

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QTreeWidget>
+#include <string>
+
+class CVandorDoc;
+struct sElemList;
+
+// The upper pane of a site window's left column: the document's elements as a tree of their
+// address segments. Items are only ever added. Runs on the user-interface thread; the
+// workers' announcements reach OnElementFetched queued (QueuedEvents).
+class MyTree : public QTreeWidget {
+  public:
+    // Item data roles: the element record of a leaf (0 for a folder) and the picture indexes.
+    static constexpr int kElementRole = Qt::UserRole;
+    static constexpr int kImageRole = Qt::UserRole + 1;
+    static constexpr int kSelectedImageRole = Qt::UserRole + 2;
+
+    explicit MyTree(CVandorDoc* doc, QWidget* parent = nullptr);
+
+    // Images, style and the bulk fill of the elements present now.
+    void OnInitialUpdate();
+    // WM_ELEMENT_FETCHED: adds the element and keeps its item in m_hTreeItem.
+    void OnElementFetched(sElemList* element);
+    // The selected item's element shows its local copy in the page views.
+    void OnDblclk();
+
+    virtual QTreeWidgetItem* AddElement(const std::string& url, const std::string& localPath,
+                                        int loaded, sElemList* element);
+    QTreeWidgetItem* FindOrAddChild(QTreeWidgetItem* parent, const QString& text, bool folder,
+                                    int loaded, sElemList* element);
+    QTreeWidgetItem* AppendLeaf(QTreeWidgetItem* parent, const QString& text, int loaded,
+                                sElemList* element);
+    void FillFromDocument();
+
+    static sElemList* ElementOf(const QTreeWidgetItem* item);
+    static int ImageOf(const QTreeWidgetItem* item);
+    static int SelectedImageOf(const QTreeWidgetItem* item);
+
+    bool IsBulkFill() const { return m_bBulkFill != 0; }
+
+  private:
+    QTreeWidgetItem* MakeItem(const QString& text, bool folder, int loaded, sElemList* element);
+    void Insert(QTreeWidgetItem* parent, QTreeWidgetItem* item);
+    static void SetImages(QTreeWidgetItem* item, int image, int selectedImage);
+    void SingleExpand(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+
+    CVandorDoc* m_doc;
+    int m_bBulkFill = 0;
+};
