@@ -64,7 +64,14 @@ CliDownload::End CliDownload::Run() {
         Pace();
     }
     m_doc.WaitForWorkers();
-    if (m_display) Draw();
+    if (m_display) {
+        // The last tick may be up to a second old: the counts are final now.
+        const TransferCounters& counters = m_frame.Counters();
+        m_figures.known = StatsTicker::FormatCount(counters.m_nFound.load());
+        m_figures.stored = StatsTicker::FormatCount(counters.m_nFetched.load());
+        m_figures.received = StatsTicker::FormatReceived(counters.m_nBytes.load());
+        Draw();
+    }
     return end;
 }
 

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+struct ProcessResult {
+    int exitCode = -1;  // the exit status, or 128 + the signal that ended the process
+    std::string out;
+    std::string err;
+};
+
+// The real trawlix-cli binary, run as a child process with its output in files of a folder.
+// The environment is the test's, with HOME, XDG_CONFIG_HOME and TMPDIR pointed into that
+// folder and TRAWLIX_INI removed, so no user setting is read or written.
+class CliProcess {
+  public:
+    // folder: where the output files, home and temporary folder go (ends in '/').
+    // terminal: standard output is a pseudo-terminal of the columns given.
+    CliProcess(const std::vector<std::string>& args, const std::string& folder,
+               bool terminal = false);
+    ~CliProcess();
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    void Signal(int number);
+    // Waits at most timeout for the end; a process still running then is killed and the
+    // result's exitCode is -1.
+    ProcessResult Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+    // The private temporary folder given to the process.
+    std::string TempFolder() const { return m_folder + "tmp/"; }
+
+  private:
+    void DrainTerminal();
+
+    std::string m_folder;
+    pid_t m_pid = -1;
+    int m_terminal = -1;  // master side of the pseudo-terminal
+    std::string m_terminalOutput;
+    std::optional<ProcessResult> m_result;
+};
+
+// Runs trawlix-cli with args to its end.
+ProcessResult RunCli(const std::vector<std::string>& args, const std::string& folder);
+
+}  // namespace clitest
