@@ -5,7 +5,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-format
+    clang-format clang libclang-rt-14-dev
     python3 python3-pyftpdlib
     qt6-base-dev qt6-base-dev-tools libgl-dev
 )

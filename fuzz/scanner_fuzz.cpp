@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The reference scanner over a whole page: no crash, and every reference it appends is an
+// absolute address.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzTemp.h"
+#include "engine/MyParser.h"
+#include "site/ElemList.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string page = FuzzFolder() + "page.html";
+    if (std::FILE* file = std::fopen(page.c_str(), "wb")) {
+        if (size) std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    ElemList list;
+    std::atomic<int> found{0};
+    MyParser parser;
+    parser.m_pList = &list;
+    parser.m_pFound = &found;
+    parser.m_Area = 2;
+    parser.m_FileTypes = 2;
+    parser.m_MaxDepth = 2;
+    parser.m_AreaBase = "//host/";
+    if (parser.ParseFile("http://host/dir/page.html", FuzzFolder(), page) != 0) std::abort();
+    if (found.load() != static_cast<int>(list.size())) std::abort();
+    for (const auto& element : list)
+        if (element->m_Url.find("//") == std::string::npos) std::abort();
+    return 0;
+}
