@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/StatusText.h"
 
+#include <initializer_list>
+
 std::string StatusText(int status, std::string_view info, std::string_view address,
                        std::string_view object) {
     auto join = [](std::initializer_list<std::string_view> parts) {

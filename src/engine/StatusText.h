@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <initializer_list>
 #include <string_view>
 
 // Internet status numbers the session layer reports.
