@@ -42,6 +42,7 @@ CliDownload::CliDownload(CVandorDoc& doc, CliFrame& frame, const ProgressState& 
     : m_doc(doc), m_frame(frame), m_progress(progress), m_out(out), m_display(display) {}
 
 CliDownload::End CliDownload::Run() {
+    if (StopSignal::Count() > 0) return End::Interrupted;
     m_doc.OnSiteDownload();
     m_nextTick = std::chrono::steady_clock::now() + kTickInterval;
     m_nextDraw = std::chrono::steady_clock::now();
