@@ -76,7 +76,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
             optionsEnded = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help") {
             options.help = true;
             continue;
         }
@@ -84,7 +84,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
             options.version = true;
             continue;
         }
-        if (arg == "--quiet" || arg == "-q") {
+        if (arg == "--quiet") {
             options.quiet = true;
             continue;
         }

@@ -63,6 +63,7 @@ TEST(CliOptions, ParsesTheCommandLine) {
         {{"--quiet"}, "error: no start address"},
         {{"--bogus", "u"}, "error: unknown option: --bogus"},
         {{"-x", "u"}, "error: unknown option: -x"},
+        {{"-h"}, "error: unknown option: -h"},
         {{"u", "v"}, "error: more than one URL: v"},
         {{"u", "--folder"}, "error: --folder needs a value"},
         {{"--folder=", "u"}, "error: --folder needs a value"},
