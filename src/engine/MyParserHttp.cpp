@@ -172,7 +172,8 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
             CompareCalendarDate(m_ElemTime, lastModified) > 0) {
             result = 0;
             m_Modified = 0;
-        } else if (result == 0) {
+        } else if (result == 0 || result == 304) {
+            // 304: the server itself says the stored copy is current.
             m_Modified = 0;
         }
     }

@@ -208,23 +208,29 @@ TEST_F(HttpRetrievalTest, NoProgressEventsWithoutAReceiver) {
 
 TEST_F(HttpRetrievalTest, RecheckComparesCalendarDatesOfLastModified) {
     const struct {
+        int status;
         std::optional<std::int64_t> lastModified;
         int result;
         int modified;
     } cases[] = {
-        {931219199, 0, 0},       // 5 July 1999, 23:59:59
-        {931219200, 200, 1},     // 6 July 1999, midnight: the same day counts as modified
-        {931334400, 200, 1},     // 7 July 1999
-        {std::nullopt, 200, 1},  // no date: nothing says the copy is current
+        {200, 931219199, 0, 0},       // 5 July 1999, 23:59:59
+        {200, 931219200, 200, 1},     // 6 July 1999, midnight: the same day counts as modified
+        {200, 931334400, 200, 1},     // 7 July 1999
+        {200, std::nullopt, 200, 1},  // no date: nothing says the copy is current
+        {304, std::nullopt, 304, 0},  // the server says the copy is current
+        {304, 931334400, 304, 0},
     };
     for (const auto& c : cases) {
-        server.Serve("/r.html", {.body = "r", .lastModified = c.lastModified});
+        server.Serve("/r.html", {.status = c.status,
+                                 .body = c.status == 304 ? "" : "r",
+                                 .lastModified = c.lastModified});
         parser.m_ElemTime = k6Jul1999Noon;
         parser.m_IfModified = FormatIfModifiedSince(k6Jul1999Noon);
         parser.m_Modified = -1;
         EXPECT_EQ(parser.HttpRequest(server.host(), "/r.html"), c.result);
         EXPECT_EQ(parser.m_Modified, c.modified);
     }
+    server.Serve("/r.html", {.body = "r"});
     parser.m_IfModified.clear();
     parser.m_Modified = -1;
     EXPECT_EQ(parser.HttpRequest(server.host(), "/r.html"), 200);
