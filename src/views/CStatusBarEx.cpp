@@ -19,6 +19,7 @@ constexpr int kRightBorder = 2;
 constexpr int kGap = 2;         // between two panes
 constexpr int kTextMargin = 3;  // each side of a pane's text area, frame included
 constexpr int kGripLines = 17;
+constexpr int kGripWidth = 17;  // kept free for the grip while the window is not maximised
 
 void Draw3dRect(QPainter& dc, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
     const int x = r.x(), y = r.y(), cx = r.width(), cy = r.height();
@@ -165,7 +166,8 @@ QRect CStatusBarEx::GetItemRect(int index) const {
             fixed += pane.width + 2 * kTextMargin;
     }
     const int gaps = kGap * (PaneCount() - 1);
-    const int spare = std::max(0, width() - kRightBorder - fixed - gaps);
+    const int right = width() - kRightBorder - (ParentMaximized() ? 0 : kGripWidth);
+    const int spare = std::max(0, right - fixed - gaps);
     int x = 0;
     for (int i = 0; i < PaneCount(); ++i) {
         const PaneInfo& pane = m_info[i];

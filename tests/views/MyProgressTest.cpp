@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "views/CProgressCtrl.h"
+#include "views/MyProgress.h"
+
+namespace {
+
+struct BarState {
+    int lower, upper, pos;
+};
+
+struct ProgressCase {
+    const char* name;
+    std::function<void(MyProgress&)> events;  // for row 2
+    BarState expected;
+    int shown;  // the value the Qt bar displays
+};
+
+class MyProgressRows : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(MyProgressRows, BarFollowsTheWorkersEvents) {
+    const ProgressCase& c = GetParam();
+    MyProgress view;
+    c.events(view);
+    const CProgressCtrl* bar = view.GetBar(2);
+    EXPECT_EQ(bar->GetLower(), c.expected.lower);
+    EXPECT_EQ(bar->GetUpper(), c.expected.upper);
+    EXPECT_EQ(bar->GetPos(), c.expected.pos);
+    EXPECT_EQ(bar->value(), c.shown);
+    EXPECT_LT(bar->minimum(), bar->maximum()) << "an empty range must not show Qt's busy bar";
+    // The other rows did not move.
+    EXPECT_EQ(view.GetBar(1)->GetPos(), 0);
+    EXPECT_EQ(view.GetBar(3)->GetUpper(), 100);
+}
+
+void Steps(MyProgress& view, int n) {
+    for (int i = 0; i < n; ++i) view.OnThreadStep(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MyProgressRows,
+    ::testing::Values(ProgressCase{"FreshRow", [](MyProgress&) {}, {0, 100, 0}, 0},
+                      // Before any range the bar is 0 to 100 with the control's own step of 10.
+                      ProgressCase{
+                          "StepWithoutRange", [](MyProgress& v) { Steps(v, 3); }, {0, 100, 30}, 30},
+                      ProgressCase{"RangeThenSteps",
+                                   [](MyProgress& v) {
+                                       v.OnThreadRange(2, 5);
+                                       Steps(v, 3);
+                                   },
+                                   {0, 5, 3},
+                                   3},
+                      ProgressCase{"RangeResetsThePosition",
+                                   [](MyProgress& v) {
+                                       Steps(v, 5);
+                                       v.OnThreadRange(2, 8);
+                                   },
+                                   {0, 8, 0},
+                                   0},
+                      // A step past the upper bound starts the bar over.
+                      ProgressCase{"WrapAround",
+                                   [](MyProgress& v) {
+                                       v.OnThreadRange(2, 3);
+                                       Steps(v, 4);
+                                   },
+                                   {0, 3, 0},
+                                   0},
+                      ProgressCase{"WrapAroundThenOn",
+                                   [](MyProgress& v) {
+                                       v.OnThreadRange(2, 3);
+                                       Steps(v, 6);
+                                   },
+                                   {0, 3, 2},
+                                   2},
+                      // A transfer shorter than 4096 bytes: upper bound 0, the bar stays empty.
+                      ProgressCase{"EmptyRange",
+                                   [](MyProgress& v) {
+                                       v.OnThreadRange(2, 0);
+                                       Steps(v, 3);
+                                   },
+                                   {0, 0, 0},
+                                   0},
+                      ProgressCase{"Reset",
+                                   [](MyProgress& v) {
+                                       v.OnThreadRange(2, 10);
+                                       Steps(v, 7);
+                                       v.OnThreadReset(2, 0);
+                                   },
+                                   {0, 10, 0},
+                                   0},
+                      ProgressCase{"OutsideRowsIgnored",
+                                   [](MyProgress& v) {
+                                       v.OnThreadRange(16, 5);
+                                       v.OnThreadStep(-1);
+                                       v.OnThreadText(99, "x");
+                                   },
+                                   {0, 100, 0},
+                                   0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MyProgress, SixteenRowsWithTheirIdsAndEmptyLabels) {
+    MyProgress view;
+    const std::vector<int> barIds = {1039, 1040, 1041, 1042, 1053, 1043, 1044, 1045,
+                                     1046, 1047, 1052, 1048, 1054, 1049, 1050, 1051};
+    for (int r = 0; r < 16; ++r) {
+        ASSERT_NE(view.GetBar(r), nullptr);
+        EXPECT_EQ(view.GetBar(r)->objectName().toInt(), barIds[r]);
+        EXPECT_EQ(view.GetLabel(r)->objectName().toInt(), 1055 + r);
+        // Not the template's "Download Thread #n" before a worker reports.
+        EXPECT_EQ(view.GetLabel(r)->text(), QString());
+    }
+    EXPECT_EQ(view.GetBar(16), nullptr);
+    EXPECT_EQ(view.GetBar(-1), nullptr);
+    // Rows top to bottom.
+    view.resize(250, 500);
+    view.show();
+    for (int r = 1; r < 16; ++r) EXPECT_GT(view.GetBar(r)->y(), view.GetBar(r - 1)->y());
+}
+
+TEST(MyProgress, TextOfOneRowRewritesEveryLabelFromItsString) {
+    MyProgress view;
+    view.OnThreadText(5, "host/five.html");
+    view.GetLabel(7)->setText("stale");
+    view.OnThreadText(3, "host/three.html");
+    EXPECT_EQ(view.GetLabel(3)->text(), "host/three.html");
+    EXPECT_EQ(view.GetLabel(5)->text(), "host/five.html");
+    EXPECT_EQ(view.GetLabel(7)->text(), QString());
+    // The blank a worker sends after each element blanks its label.
+    view.OnThreadText(3, " ");
+    EXPECT_EQ(view.LabelText(3), " ");
+}
+
+}  // namespace
