@@ -264,24 +264,29 @@ int HttpFile::Read(char* buffer, int count) {
     if (!m_connection || !m_sent) {
         throw InternetException(kErrorInternetIncorrectHandleState, "request not sent");
     }
-    if (count <= 0) return 0;
-    if (m_blockPos == m_block.size()) {
-        m_block.clear();
-        m_blockPos = 0;
-        Drive([this] { return !m_block.empty(); });
-        if (m_block.empty()) {
-            if (m_result != CURLE_OK) {
-                throw InternetException(InternetErrorFromCurl(m_result),
-                                        curl_easy_strerror(m_result));
+    // A read fills the whole buffer unless the answer ends: callers count one block per read.
+    int filled = 0;
+    while (filled < count) {
+        if (m_blockPos == m_block.size()) {
+            m_block.clear();
+            m_blockPos = 0;
+            Drive([this] { return !m_block.empty(); });
+            if (m_block.empty()) {
+                // A failure after some bytes is reported by the next read.
+                if (m_result != CURLE_OK && filled == 0) {
+                    throw InternetException(InternetErrorFromCurl(m_result),
+                                            curl_easy_strerror(m_result));
+                }
+                break;
             }
-            return 0;
         }
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count - filled),
+                                                    m_block.size() - m_blockPos);
+        std::memcpy(buffer + filled, m_block.data() + m_blockPos, n);
+        m_blockPos += n;
+        filled += static_cast<int>(n);
     }
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(count), m_block.size() - m_blockPos);
-    std::memcpy(buffer, m_block.data() + m_blockPos, n);
-    m_blockPos += n;
-    return static_cast<int>(n);
+    return filled;
 }
 
 void HttpFile::Drain() {

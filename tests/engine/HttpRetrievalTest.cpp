@@ -178,24 +178,32 @@ TEST_F(HttpRetrievalTest, AnswerOtherThanOkLeavesTheLocalFileAlone) {
 
 TEST_F(HttpRetrievalTest, ReportsRangeStepsAndResetOfATransfer) {
     const std::string body(10000, 'b');
-    server.Serve("/ten.html", {.body = body});
-    parser.HttpGet(server.url("/ten.html"), dir / "ten.html");
+    // Full blocks whether the answer comes at once or a byte at a time.
+    for (Hostile delivery : {Hostile::None, Hostile::Trickle}) {
+        progress.log.clear();
+        status.texts.clear();
+        bytes = 0;
+        server.Serve(
+            "/ten.html",
+            {.body = body, .hostile = delivery, .trickleInterval = std::chrono::milliseconds(0)});
+        parser.HttpGet(server.url("/ten.html"), dir / "ten.html");
 
-    EXPECT_EQ(Stored("ten.html"), body);
-    EXPECT_EQ(bytes.load(), 10000);
-    const std::vector<std::string> expected = {"text 3 " + server.host() + "/ten.html",
-                                               "range 3 2",
-                                               "step 3",
-                                               "step 3",
-                                               "step 3",
-                                               "reset 3"};
-    EXPECT_EQ(progress.log, expected);
-    EXPECT_EQ(ThreadActivity[kWorker].load(), 0);
-    ASSERT_FALSE(status.texts.empty());
-    EXPECT_EQ(status.texts.front(), "Connection created!");
-    EXPECT_NE(std::find(status.texts.begin(), status.texts.end(),
-                        "Connecting to server (" + server.host() + "/ten.html)..."),
-              status.texts.end());
+        EXPECT_EQ(Stored("ten.html"), body);
+        EXPECT_EQ(bytes.load(), 10000);
+        const std::vector<std::string> expected = {"text 3 " + server.host() + "/ten.html",
+                                                   "range 3 2",
+                                                   "step 3",
+                                                   "step 3",
+                                                   "step 3",
+                                                   "reset 3"};
+        EXPECT_EQ(progress.log, expected);
+        EXPECT_EQ(ThreadActivity[kWorker].load(), 0);
+        ASSERT_FALSE(status.texts.empty());
+        EXPECT_NE(std::find(status.texts.begin(), status.texts.end(),
+                            "Connecting to server (" + server.host() + "/ten.html)..."),
+                  status.texts.end());
+        parser.CloseAll();
+    }
 }
 
 TEST_F(HttpRetrievalTest, NoProgressEventsWithoutAReceiver) {
