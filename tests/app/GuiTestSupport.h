@@ -48,7 +48,11 @@ QImage Render(QWidget* widget);
 
 }  // namespace guitest
 
-// Readable colours in test failures.
+// Readable texts and colours in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 inline void PrintTo(const QColor& colour, std::ostream* os) {
     *os << "rgb(" << colour.red() << ", " << colour.green() << ", " << colour.blue() << ")";
 }

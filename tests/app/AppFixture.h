@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CVandorApp.h"
+#include "support/FakeFrame.h"
+#include "support/TempDir.h"
+
+class CChildFrame;
+class CMainFrame;
+class SiteDocument;
+
+namespace guitest {
+
+// The whole desktop program in the test's process: settings in a fresh folder (downloads
+// below it, two workers), an empty recent-file list, fixed waits that return at once.
+class AppFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program with these command-line arguments.
+    bool Start(const QStringList& args = {});
+    CMainFrame* Frame() const { return app->MainFrame(); }
+    SiteDocument* ActiveDocument() const;
+    CChildFrame* ActiveChild() const;
+    int DocumentCount() const;
+    void Trigger(int commandId);
+
+    std::string DownloadFolder() const { return dir / "dl/"; }
+
+    testsupport::TempDir dir;
+    testsupport::InstantSleepClock clock;
+    std::unique_ptr<CVandorApp> app;
+};
+
+struct SavedElement {
+    std::string url;
+    int loaded;
+    std::string localPath;
+    int size;
+};
+
+// Writes a site file as a document of the program would.
+void WriteSiteFile(const std::string& path, const std::string& startAddress,
+                   const std::vector<SavedElement>& elements);
+
+}  // namespace guitest

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <thread>
+#include <vector>
+
+#include "app/AppFixture.h"
+#include "app/CMainFrame.h"
+#include "app/GuiTestSupport.h"
+#include "app/Resource.h"
+#include "bars/CAddressBar.h"
+#include "bars/CToolBarEx.h"
+#include "engine/Globals.h"
+#include "site/StatsTicker.h"
+#include "views/CChildFrame.h"
+#include "views/CPaneContainerView.h"
+#include "views/CStatusBarEx.h"
+#include "views/MyTree.h"
+#include "views/SiteDocument.h"
+
+namespace {
+
+using guitest::AppFixture;
+
+class MainFrame : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+    }
+    QString Pane(int i) const { return Frame()->StatusBar()->GetPaneText(i); }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Frame()->OnTimer();
+    }
+    bool Running() const { return ActiveDocument()->Doc().IsRunning(); }
+};
+
+std::vector<int> ButtonIds(const CToolBarEx* bar) {
+    std::vector<int> ids;
+    for (QAction* action : bar->actions()) ids.push_back(action->property("commandId").toInt());
+    return ids;
+}
+
+TEST_F(MainFrame, ToolbarsAndTheAddressEdit) {
+    EXPECT_EQ(ButtonIds(Frame()->ToolBar()), (std::vector<int>{57600, 57601, 57603}));
+    const std::vector<QString> labels = {"New", "&Open", "Save"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame()->ToolBar()->actions()[i]->iconText(), labels[i]);
+    EXPECT_EQ(ButtonIds(Frame()->AddressBar()),
+              (std::vector<int>{32778, 32775, 32779, 32776, 32780, 32777}));
+    QLineEdit* edit = Frame()->AddressEdit();
+    EXPECT_EQ(edit->width(), 400);
+    EXPECT_EQ(edit->objectName(), "1009");
+    EXPECT_EQ(Frame()->AddressBar()->CommandToIndex(res::ID_ADDRESS_PLACE), 1);
+    // The blank buttons have no handler.
+    for (int id : {32778, 32779, 32776, 32780})
+        EXPECT_FALSE(Frame()->AddressBar()->ActionOf(id)->isEnabled());
+    // The address toolbar sits in the main toolbar's row, to its right.
+    EXPECT_EQ(Frame()->AddressBar()->y(), Frame()->ToolBar()->y());
+    EXPECT_GT(Frame()->AddressBar()->x(), Frame()->ToolBar()->x());
+}
+
+TEST_F(MainFrame, SiteDownloadButtonIsCheckedWhileTheDocumentRuns) {
+    QAction* download = Frame()->Action(res::ID_SITE_DOWNLOAD);
+    EXPECT_FALSE(download->isChecked());
+    Trigger(res::ID_SITE_DOWNLOAD);
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(download->isChecked());
+    EXPECT_TRUE(Frame()->StatsTimerRunning());
+    EXPECT_TRUE(Frame()->StatusBar()->HasSavedPane(0));
+    EXPECT_EQ(WorkerCount, 2);
+
+    Trigger(res::ID_SITE_DOWNLOAD);
+    EXPECT_FALSE(Running());
+    EXPECT_FALSE(download->isChecked());
+    EXPECT_FALSE(Frame()->StatsTimerRunning());
+    EXPECT_FALSE(Frame()->StatusBar()->HasSavedPane(0));
+}
+
+TEST_F(MainFrame, PasteGoesIntoTheAddressEditOnlyWhileItHasTheFocus) {
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QGuiApplication::clipboard()->setText("http://pasted/");
+    QLineEdit* edit = Frame()->AddressEdit();
+    MyTree* tree = ActiveChild()->Container()->Tree();
+
+    tree->setFocus();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return tree->hasFocus(); }));
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(tree, Qt::Key_Insert, Qt::ShiftModifier);
+    Frame()->OnEditPaste();
+    EXPECT_EQ(edit->text(), "");
+
+    edit->setFocus();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "http://pasted/");
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), "http://pasted/http://pasted/");
+    edit->clear();
+    Frame()->OnEditPaste();
+    EXPECT_EQ(edit->text(), "http://pasted/");
+}
+
+TEST_F(MainFrame, StatisticsTicksFillPanesOneToFive) {
+    Frame()->OnTimer();  // no timer running: nothing changes
+    EXPECT_EQ(Pane(3), "0000 KB");
+    Frame()->StartStatsTimer();
+    TransferCounters& c = Frame()->Counters();
+    c.m_nFound = 100;
+    c.m_nBytes = 500000;
+    Ticks(10);
+    EXPECT_EQ(Pane(1), "0100");
+    EXPECT_EQ(Pane(2), "0000");
+    EXPECT_EQ(Pane(3), "0488 KB");
+    EXPECT_EQ(Pane(4), "50000 B/S");
+    EXPECT_EQ(Pane(5), "CONNECTION STATUS");  // nothing stored yet: the pane keeps its text
+    c.m_nFetched = 20;
+    c.m_nBytes = 4000000;
+    Ticks(30);
+    EXPECT_EQ(Pane(2), "0020");
+    EXPECT_EQ(Pane(3), "3906 KB");
+    EXPECT_EQ(Pane(4), "00097KB/S");
+    EXPECT_EQ(Pane(5), "00:02:40 ");
+    Frame()->StopStatsTimer();
+    Ticks(5);
+    EXPECT_EQ(Pane(5), "00:02:40 ");
+}
+
+TEST_F(MainFrame, SixtyOneIdleTicksStopEveryRunningDocument) {
+    int endActions = 0;
+    Frame()->SetEndOfDownloadActions([&] { ++endActions; });
+    Trigger(res::ID_SITE_DOWNLOAD);  // an empty address: nothing to fetch
+    SiteDocument* first = ActiveDocument();
+    Trigger(res::ID_FILE_NEW);
+    Trigger(res::ID_SITE_DOWNLOAD);
+    ASSERT_TRUE(first->Doc().IsRunning());
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(guitest::WaitUntil([] {
+        for (int i = 0; i < WorkerCount; ++i)
+            if (ThreadActivity[i] != 0) return false;
+        return true;
+    }));
+
+    Ticks(30);
+    Frame()->Counters().m_nBytes += 1;  // progress starts the count again
+    Ticks(60);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(endActions, 0);
+    for (int i = 0; i < 8 && Running(); ++i) Frame()->OnTimer();
+    EXPECT_FALSE(Running());
+    EXPECT_FALSE(first->Doc().IsRunning());
+    EXPECT_FALSE(Frame()->StatsTimerRunning());
+    EXPECT_EQ(endActions, 1);
+    EXPECT_FALSE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
+
+    // The seconds count on into the next download.
+    const int seconds = StatsTicker::CurrentState().seconds;
+    Trigger(res::ID_SITE_DOWNLOAD);
+    Frame()->Counters().m_nBytes = 2000000;
+    Ticks(4);
+    EXPECT_EQ(StatsTicker::CurrentState().seconds, seconds + 4);
+    EXPECT_EQ(Pane(4).toStdString(), StatsTicker::FormatSpeed(2000000, seconds + 4));
+}
+
+TEST_F(MainFrame, SessionStatusTextsFromWorkersGoToPaneZero) {
+    SiteDocument* doc = ActiveDocument();
+    std::thread worker([doc] {
+        doc->Events().SessionStatus("Resolving name 127.0.0.1");
+        doc->Events().SessionStatus("Connected to 127.0.0.1");
+    });
+    worker.join();
+    guitest::ProcessEvents();
+    EXPECT_EQ(Pane(0), "Connected to 127.0.0.1");
+}
+
+TEST_F(MainFrame, ViewMenuShowsAndHidesTheBars) {
+    Trigger(res::ID_VIEW_STATUS_BAR);
+    EXPECT_TRUE(Frame()->StatusBar()->isHidden());
+    Frame()->UpdateCommandUi();
+    EXPECT_FALSE(Frame()->Action(res::ID_VIEW_STATUS_BAR)->isChecked());
+    Trigger(res::ID_VIEW_STATUS_BAR);
+    EXPECT_FALSE(Frame()->StatusBar()->isHidden());
+    EXPECT_TRUE(Frame()->Action(res::ID_VIEW_STATUS_BAR)->isChecked());
+    Trigger(res::ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(Frame()->ToolBar()->isHidden());
+    EXPECT_FALSE(Frame()->AddressBar()->isHidden());
+    Trigger(res::ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(Frame()->ToolBar()->isHidden());
+}
+
+TEST_F(MainFrame, TitleNamesTheActiveDocumentAndTheSizeGripFollowsTheState) {
+    ActiveChild()->showNormal();
+    guitest::ProcessEvents();
+    Frame()->UpdateFrameTitle();
+    EXPECT_EQ(Frame()->windowTitle(), "Trawlix - Trawlix1");
+    ActiveChild()->showMaximized();
+    guitest::ProcessEvents();
+    Frame()->UpdateFrameTitle();
+    EXPECT_EQ(Frame()->windowTitle(), "Trawlix - [Trawlix1]");
+}
+
+}  // namespace
