@@ -8,10 +8,12 @@
 
 // WinINet error numbers the engine hands back as results.
 inline constexpr int kErrorInternetTimeout = 12002;
+inline constexpr int kErrorInternetExtendedError = 12003;  // the server refused a command
 inline constexpr int kErrorInternetInternal = 12004;
 inline constexpr int kErrorInternetInvalidUrl = 12005;
 inline constexpr int kErrorInternetUnrecognizedScheme = 12006;
 inline constexpr int kErrorInternetNameNotResolved = 12007;
+inline constexpr int kErrorInternetIncorrectPassword = 12014;  // FTP login refused
 inline constexpr int kErrorInternetOperationCancelled = 12017;
 inline constexpr int kErrorInternetIncorrectHandleState = 12019;
 inline constexpr int kErrorInternetCannotConnect = 12029;

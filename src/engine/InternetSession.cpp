@@ -122,6 +122,7 @@ void InternetSession::Close() {
     const std::vector<HttpConnection*> connections = m_connections;
     for (HttpConnection* connection : connections) connection->Close();
     m_connections.clear();
+    CloseFtpHandles();
     if (!m_closed) {
         m_closed = true;
         ReportStatus(m_context, kStatusHandleClosing);

@@ -7,17 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/FtpConnection.h"
 #include "engine/HttpConnection.h"
 #include "engine/HttpFile.h"
 #include "engine/InternetConstants.h"
 #include "engine/InternetErrors.h"
 
-// FTP connection of a session. Its operations are added with FTP retrieval.
-class FtpConnection {
-  public:
-    virtual ~FtpConnection() = default;
-    virtual void Close() {}
-};
+class FtpFile;
+class FtpHandle;
 
 // An internet session over libcurl: the agent, the connect behaviour and the status reports
 // shared by every connection it opens. Used on one thread only: the status callback runs on
@@ -46,6 +43,18 @@ class InternetSession {
     // port 0 takes the port written in server, else 80 (443 for https). Nothing is sent
     // until a request is; the caller owns the connection.
     HttpConnection* GetHttpConnection(const std::string& server, int port = 0);
+    // server is "host" or "host:port"; port 0 takes the port written in server, else 21.
+    // Connects and logs in before it returns (anonymously without a user). The caller owns
+    // the connection.
+    FtpConnection* GetFtpConnection(const std::string& server, const char* user = nullptr,
+                                    const char* password = nullptr, int port = 0,
+                                    bool passive = false);
+    // Opens an ftp: address whole, on a passive connection of its own: a file is read as it
+    // is, a directory (a path ending in '/', or none) as its listing made an HTML page. Other
+    // schemes throw. The caller owns the file.
+    FtpFile* OpenURL(const std::string& url, std::uintptr_t context = 1,
+                     std::uint32_t flags = kFlagTransferBinary, const char* headers = nullptr,
+                     std::size_t headersLength = 0);
 
     const std::string& GetUserAgent() const { return m_agent; }
     std::uintptr_t GetContext() const { return m_context; }
@@ -68,8 +77,11 @@ class InternetSession {
 
   private:
     friend class HttpConnection;
+    friend class FtpHandle;
     void ApplyProxy(void* easy) const;
     void Forget(HttpConnection* connection);
+    void ForgetFtp(FtpHandle* handle);
+    void CloseFtpHandles();
 
     std::string m_agent;
     std::uintptr_t m_context;
@@ -82,4 +94,5 @@ class InternetSession {
     std::uint32_t m_connectRetries = 0;
     std::uint32_t m_connectBackoffMs = 0;
     std::vector<HttpConnection*> m_connections;
+    std::vector<FtpHandle*> m_ftpHandles;
 };

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// The FTP operations of InternetSession.
+#include <algorithm>
+#include <cctype>
+
+#include "engine/FtpConnection.h"
+#include "engine/FtpFile.h"
+#include "engine/FtpHandle.h"
+#include "engine/InternetSession.h"
+#include "engine/StatusText.h"
+
+namespace {
+
+// Splits "host", "host:port", "[v6]:port"; false for a text that names no usable server.
+bool SplitFtpServer(std::string_view server, std::string& host, int& port) {
+    port = 0;
+    std::size_t colon = std::string_view::npos;
+    std::string_view name = server;
+    if (!server.empty() && server.front() == '[') {
+        const std::size_t close = server.find(']');
+        if (close == std::string_view::npos) return false;
+        name = server.substr(1, close - 1);
+        if (close + 1 < server.size()) {
+            if (server[close + 1] != ':') return false;
+            colon = close + 1;
+        }
+    } else {
+        colon = server.rfind(':');
+        name = server.substr(0, colon);
+    }
+    if (colon != std::string_view::npos) {
+        const std::string_view digits = server.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5) return false;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            port = port * 10 + (c - '0');
+        }
+        if (port == 0 || port > 65535) return false;
+    }
+    host = std::string(name);
+    if (host.empty()) return false;
+    // A blank, a slash or an at-sign would make the name another address.
+    return std::none_of(host.begin(), host.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '@' || c == '?' ||
+               c == '#' || c == '\\';
+    });
+}
+
+std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
+    char* text = nullptr;
+    std::string value;
+    if (curl_url_get(url, part, &text, flags) == CURLUE_OK && text) value = text;
+    curl_free(text);
+    return value;
+}
+
+// Bytes that may not stand in an address are escaped; everything else stays as written.
+std::string EscapeUrl(const std::string& url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : url) {
+        if (c <= ' ' || c >= 0x7f) {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+FtpConnection* InternetSession::GetFtpConnection(const std::string& server, const char* user,
+                                                 const char* password, int port, bool passive) {
+    if (m_closed) throw InternetException(kErrorInternetIncorrectHandleState, "session closed");
+    std::string host;
+    int written = 0;
+    if (!SplitFtpServer(server, host, written)) {
+        throw InternetException(kErrorInternetInvalidUrl, server);
+    }
+    if (port <= 0) port = written;
+    if (port <= 0) port = kDefaultFtpPort;
+    if (port > 65535) throw InternetException(kErrorInternetInvalidUrl, server);
+
+    auto* connection = new FtpConnection(*this, server, host, port, passive, user ? user : "",
+                                         password ? password : "");
+    try {
+        connection->m_handle->Report(kStatusHandleCreated);
+        std::string nothing;
+        connection->m_handle->Start(FtpHandle::Operation::Login, "/", m_context);
+        while (connection->m_handle->Next(nothing)) {
+        }
+    } catch (...) {
+        delete connection;
+        throw;
+    }
+    return connection;
+}
+
+FtpFile* InternetSession::OpenURL(const std::string& url, std::uintptr_t context,
+                                  std::uint32_t flags, const char*, std::size_t) {
+    if (m_closed) throw InternetException(kErrorInternetIncorrectHandleState, "session closed");
+    CURLU* parts = curl_url();
+    if (!parts) throw InternetException(kErrorInternetInternal, "out of memory");
+    const std::string escaped = EscapeUrl(url);
+    if (curl_url_set(parts, CURLUPART_URL, escaped.c_str(), 0) != CURLUE_OK) {
+        curl_url_cleanup(parts);
+        throw InternetException(kErrorInternetInvalidUrl, url);
+    }
+    std::string scheme = UrlPart(parts, CURLUPART_SCHEME, 0);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string host = UrlPart(parts, CURLUPART_HOST, 0);
+    const std::string portText = UrlPart(parts, CURLUPART_PORT, 0);
+    std::string path = UrlPart(parts, CURLUPART_PATH, CURLU_URLDECODE);
+    const std::string user = UrlPart(parts, CURLUPART_USER, CURLU_URLDECODE);
+    const std::string password = UrlPart(parts, CURLUPART_PASSWORD, CURLU_URLDECODE);
+    curl_url_cleanup(parts);
+    if (scheme != "ftp") throw InternetException(kErrorInternetUnrecognizedScheme, url);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    if (host.empty()) throw InternetException(kErrorInternetInvalidUrl, url);
+    const int port = portText.empty() ? kDefaultFtpPort : std::atoi(portText.c_str());
+    if (path.empty()) path = "/";
+    const bool listing = path.back() == '/';
+
+    // Passive: the one way that also works from behind a NAT.
+    auto handle = std::make_unique<FtpHandle>(*this, host, port, true, user, password);
+    FtpHandle& used = *handle;
+    used.Report(kStatusHandleCreated);
+    auto* file = new FtpFile(used, std::move(handle), nullptr, path, listing,
+                             (flags & kFlagTransferBinary) == 0, context);
+    try {
+        file->Open();
+    } catch (...) {
+        delete file;
+        throw;
+    }
+    return file;
+}
+
+void InternetSession::ForgetFtp(FtpHandle* handle) {
+    m_ftpHandles.erase(std::remove(m_ftpHandles.begin(), m_ftpHandles.end(), handle),
+                       m_ftpHandles.end());
+}
+
+void InternetSession::CloseFtpHandles() {
+    const std::vector<FtpHandle*> handles = m_ftpHandles;
+    m_ftpHandles.clear();
+    for (FtpHandle* handle : handles) handle->SessionClosed();
+}
