@@ -142,6 +142,10 @@ void FtpHandle::Start(Operation operation, const std::string& path, std::uintptr
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, noBody ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_FILETIME, operation == Operation::Probe ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+    // RETR goes out without a SIZE first: the look-up has asked already, and a server that
+    // will not size a file may still send it.
+    curl_easy_setopt(m_easy, CURLOPT_IGNORE_CONTENT_LENGTH,
+                     operation == Operation::Retrieve ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, rules.connectTimeoutMs);
     curl_easy_setopt(m_easy, CURLOPT_ACCEPTTIMEOUT_MS, rules.connectTimeoutMs);
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, rules.lowSpeedSeconds);

@@ -1,8 +1,155 @@
 // SPDX-License-Identifier: MIT
-// Placeholder until FTP retrieval lands.
-#include "engine/MyParser.h"
+#include <climits>
+#include <cstdio>
+#include <memory>
 
-void MyParser::FtpGet(const std::string&, const std::string&) {}
-int MyParser::FtpProbe(const std::string&) {
-    return 0;
+#include "engine/DownloadEvents.h"
+#include "engine/FtpConnection.h"
+#include "engine/FtpFile.h"
+#include "engine/FtpFileFind.h"
+#include "engine/Globals.h"
+#include "engine/MyParser.h"
+#include "engine/MySession.h"
+#include "engine/UrlUtils.h"
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path as the server names it: an address carries its bytes percent-encoded.
+std::string ServerPath(const UrlParts& parts) {
+    const std::string encoded = "/" + parts.directory + parts.file;
+    std::string path;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const int high = i + 2 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(encoded[i + 2]) : -1;
+        if (encoded[i] == '%' && low >= 0) {
+            path += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            path += encoded[i];
+        }
+    }
+    return path;
+}
+
+std::string ServerName(const UrlParts& parts) {
+    return parts.host.size() > 3 ? parts.host.substr(2, parts.host.size() - 3) : std::string();
+}
+
+void CloseRemote(FtpFile*& file) {
+    if (!file) return;
+    file->Close();
+    delete file;
+    file = nullptr;
+}
+
+}  // namespace
+
+void MyParser::FtpGet(const std::string& address, const std::string& localPath) {
+    if (m_pProgress) m_pProgress->ThreadText(m_Index, address);
+    SetActivity(m_Index, 1);
+    m_Modified = 1;
+    const int size = FtpProbe(address);
+    if (m_Modified == 0) {
+        SetActivity(m_Index, 0);
+        return;
+    }
+    if (m_pProgress) m_pProgress->ThreadRange(m_Index, size / 4096);
+
+    const UrlParts parts = SplitUrl(address, address);
+    FtpFile* remote = nullptr;
+    try {
+        if (m_pFtp && !parts.file.empty()) {
+            remote = m_pFtp->OpenFile(ServerPath(parts), kGenericRead, kFtpTransferTypeBinary,
+                                      static_cast<std::uintptr_t>(m_Index));
+        } else if (m_pSession) {
+            remote = m_pSession->OpenURL(address, static_cast<std::uintptr_t>(m_Index),
+                                         kFlagTransferBinary);
+        }
+    } catch (const std::exception&) {
+        CloseRemote(remote);
+    }
+    if (!remote) {
+        // Also a worker without a session ends here: it has nothing to fetch with.
+        if (m_pProgress) m_pProgress->ThreadReset(m_Index);
+        SetActivity(m_Index, 0);
+        if (m_pProgress) m_pProgress->ThreadText(m_Index, address);
+        return;
+    }
+
+    std::FILE* local = std::fopen(localPath.c_str(), "wb");
+    if (!local) {
+        SetActivity(m_Index, 0);
+        if (m_pProgress) m_pProgress->ThreadReset(m_Index);
+        CloseRemote(remote);
+        return;
+    }
+    SetActivity(m_Index, 2);
+    try {
+        char block[kReadBlock];
+        for (;;) {
+            const int count = remote->Read(block, kReadBlock);
+            if (count == 0) break;
+            if (m_pProgress) m_pProgress->ThreadStep(m_Index);
+            if (std::fwrite(block, 1, static_cast<std::size_t>(count), local) !=
+                static_cast<std::size_t>(count)) {
+                break;  // a full disk ends the transfer as a broken one does
+            }
+            if (m_pBytes) m_pBytes->fetch_add(count);
+        }
+    } catch (const std::exception&) {
+        // What was written so far stays in the local file.
+    }
+    if (m_pProgress) m_pProgress->ThreadReset(m_Index);
+    CloseRemote(remote);
+    std::fclose(local);
+    SetActivity(m_Index, 0);
+}
+
+int MyParser::FtpProbe(const std::string& address) {
+    const UrlParts parts = SplitUrl(address, address);
+    const std::string server = ServerName(parts);
+    const std::string path = ServerPath(parts);
+
+    if (m_pFtp) {
+        m_pFtp->Close();
+        delete m_pFtp;
+        m_pFtp = nullptr;
+    }
+    // Without a session there is nothing to connect with; the element fails.
+    if (!m_pSession || server.empty()) return 0;
+    try {
+        m_pFtp = m_pSession->GetFtpConnection(server);
+    } catch (const std::exception&) {
+        m_pFtp = nullptr;
+    }
+    if (!m_pFtp) return 0;
+
+    std::uint64_t size = 0;
+    FtpFileFind finder(m_pFtp, static_cast<std::uintptr_t>(m_Index));
+    try {
+        if (finder.FindFile(path, kFlagReload)) {
+            finder.FindNextFile();
+            size = finder.GetLength();
+            if (!m_IfModified.empty()) {
+                m_Modified = 1;
+                // An entry without a time counts as changed: nothing says the copy is current.
+                std::int64_t time = 0;
+                if (!finder.MatchesMask(kFileAttributeDirectory) && finder.GetLastWriteTime(time) &&
+                    time <= m_ElemTime) {
+                    m_Modified = 0;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // The size found so far stays the result.
+    }
+    finder.Close();
+    return size > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
 }
