@@ -77,17 +77,34 @@ void FtpFile::AddListingLines(bool atEnd) {
 
 int FtpFile::Read(char* buffer, int count) {
     if (!m_handle) throw InternetException(kErrorInternetIncorrectHandleState, "file closed");
-    if (count <= 0) return 0;
-    while (m_readyPos == m_ready.size()) {
-        m_ready.clear();
-        m_readyPos = 0;
-        if (!Fill() && m_ready.empty()) return 0;
+    if (m_error != 0) {
+        const int error = m_error;
+        m_error = 0;
+        throw InternetException(error, "transfer failed");
     }
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(count), m_ready.size() - m_readyPos);
-    std::memcpy(buffer, m_ready.data() + m_readyPos, n);
-    m_readyPos += n;
-    return static_cast<int>(n);
+    // A read fills the whole buffer unless the transfer ends: callers count one block per
+    // read.
+    int filled = 0;
+    while (filled < count) {
+        if (m_readyPos == m_ready.size()) {
+            m_ready.clear();
+            m_readyPos = 0;
+            try {
+                if (!Fill() && m_ready.empty()) break;
+            } catch (const InternetException& e) {
+                if (filled == 0) throw;
+                m_error = e.m_dwError;  // the bytes before the failure go out first
+                break;
+            }
+            continue;
+        }
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count - filled),
+                                                    m_ready.size() - m_readyPos);
+        std::memcpy(buffer + filled, m_ready.data() + m_readyPos, n);
+        m_readyPos += n;
+        filled += static_cast<int>(n);
+    }
+    return filled;
 }
 
 void FtpFile::Close() {

@@ -19,8 +19,8 @@ class FtpFile {
     FtpFile(const FtpFile&) = delete;
     FtpFile& operator=(const FtpFile&) = delete;
 
-    // Up to count bytes: the number read, 0 at the end. Throws InternetException when the
-    // transfer fails, after every byte received before.
+    // count bytes, fewer only at the end of the transfer: the number read, 0 at the end.
+    // Throws InternetException when the transfer fails, after every byte received before.
     int Read(char* buffer, int count);
     // Ends the transfer; a file not read to its end drops its data connection.
     void Close();
@@ -46,6 +46,7 @@ class FtpFile {
     bool m_ascii;
     std::uintptr_t m_context;
     bool m_ended = false;
+    int m_error = 0;      // a failure held back until the bytes before it are read
     std::string m_ready;  // bytes ready to be read
     std::size_t m_readyPos = 0;
     std::string m_partLine;  // a listing line not yet ended

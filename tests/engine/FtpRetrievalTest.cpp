@@ -159,7 +159,7 @@ TEST_F(FtpRetrievalTest, FileComesInBlocksOverAFreshActiveConnection) {
 
     EXPECT_EQ(ReadFile(dir / "file.zip"), Bytes(10000));
     EXPECT_EQ(bytes.load(), 10000);
-    EXPECT_GE(progress.steps, 3);  // at most 4095 bytes a block
+    EXPECT_EQ(progress.steps, 3);  // 4095, 4095 and 1810 bytes
     EXPECT_EQ(progress.stepActivity, std::set<int>{2});
     EXPECT_EQ(progress.log,
               (std::vector<std::string>{Text(address) + " @0", Range(2, 1), Reset(2)}));

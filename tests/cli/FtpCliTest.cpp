@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// trawlix-cli copying a tree from a real FTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "support/TempDir.h"
+#include "support/TestFtpServer.h"
+
+namespace {
+
+using clitest::ProcessResult;
+using clitest::RunCli;
+using testsupport::FtpListing;
+using testsupport::ListFiles;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::TestFtpServer;
+using testsupport::WriteFile;
+
+constexpr std::int64_t k1Jun2020 = 1590969600;
+
+std::string Binary(std::size_t count) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(i * 31 % 256);
+    return bytes;
+}
+
+class FtpCli : public ::testing::Test {
+  protected:
+    FtpCli() {
+        for (const auto& [path, content] : served) {
+            std::filesystem::create_directories(std::filesystem::path(root / path).parent_path());
+            WriteFile(root / path, content);
+        }
+        // Reached only if a page linked upwards: area 1 would take it.
+        WriteFile(root / "other/outside.txt", "elsewhere on the server");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+            std::filesystem::last_write_time(
+                entry.path(), std::filesystem::file_time_type::clock::from_sys(
+                                  std::chrono::sys_seconds(std::chrono::seconds(k1Jun2020))));
+        }
+    }
+
+    // The copied files below the server's host directory, each with its bytes.
+    std::map<std::string, std::string> Copied(const std::string& folder,
+                                              const TestFtpServer& server) const {
+        std::map<std::string, std::string> files;
+        const std::string prefix = server.host() + "/";
+        for (const std::string& file : ListFiles(folder)) {
+            const std::string name = file.rfind(prefix, 0) == 0 ? file.substr(prefix.size()) : file;
+            files[name] = ReadFile(folder + file);
+        }
+        return files;
+    }
+
+    // What a copy of the tree holds: the files as served, and a page for each directory.
+    std::map<std::string, std::string> Expected(bool withZip) const {
+        std::map<std::string, std::string> files;
+        for (const auto& [path, content] : served) {
+            if (withZip || path.find(".zip") == std::string::npos) {
+                files[path == "pub/sub/two words.txt" ? "pub/sub/two%20words.txt" : path] = content;
+            }
+        }
+        return files;
+    }
+
+    TempDir root;
+    TempDir run;
+    const std::map<std::string, std::string> served = {
+        {"pub/a.txt", "alpha\r\n"},
+        {"pub/file.zip", Binary(10000)},
+        {"pub/sub/b.txt", "beta"},
+        {"pub/sub/two words.txt", "gamma"},
+        {"pub/sub/deeper/c.txt", std::string(5000, 'c')},
+    };
+    const std::vector<std::string> pages = {"pub/index_1.html", "pub/sub/index_2.html",
+                                            "pub/sub/deeper/index_3.html"};
+};
+
+TEST_F(FtpCli, CopiesTheTreeWithTheWantedTypes) {
+    const struct {
+        const char* types;
+        bool withZip;
+        FtpListing listing;
+    } cases[] = {
+        {"0", false, FtpListing::Unix},
+        {"1", true, FtpListing::Unix},
+        {"2", true, FtpListing::Dos},
+    };
+    for (const auto& c : cases) {
+        TestFtpServer server(root.path(), c.listing);
+        TempDir downloads;
+        const ProcessResult result =
+            RunCli({"--folder", downloads.path(), "--threads", "1", "--area", "1", "--types",
+                    c.types, server.url("/pub/")},
+                   run.path());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+
+        std::map<std::string, std::string> copied = Copied(downloads.path(), server);
+        for (const std::string& page : pages) {
+            ASSERT_EQ(copied.count(page), 1u) << page << " with types " << c.types;
+            EXPECT_EQ(copied[page].rfind("<html>", 0), 0u) << page;
+            copied.erase(page);
+        }
+        EXPECT_EQ(copied, Expected(c.withZip)) << "types " << c.types;
+        EXPECT_EQ(server.CountCommands("RETR"), c.withZip ? 5u : 4u);
+    }
+}
+
+TEST_F(FtpCli, RecheckOfAnUnchangedTreeTransfersNoFile) {
+    TestFtpServer server(root.path());
+    TempDir downloads;
+    const std::string tlx = run / "site.tlx";
+    ProcessResult result =
+        RunCli({"--folder", downloads.path(), "--types", "2", "--save", tlx, server.url("/pub/")},
+               run.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(server.CountCommands("RETR"), 5u);
+    const auto before = Copied(downloads.path(), server);
+
+    server.ClearCommands();
+    result = RunCli({"--folder", downloads.path(), "--types", "2", "--open", tlx}, run.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(server.CountCommands("RETR"), 0u);
+    EXPECT_GT(server.CountCommands("MDTM"), 0u);
+    for (const auto& [name, content] : Expected(true)) {
+        EXPECT_EQ(before.at(name), content) << name;
+        EXPECT_EQ(ReadFile(downloads / (server.host() + "/" + name)), content) << name;
+    }
+}
+
+}  // namespace
