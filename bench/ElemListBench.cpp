@@ -21,6 +21,13 @@ void ListSizes(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 }
 
+// For benchmarks that build a fresh list, untimed, in every iteration: a short timed minimum
+// keeps the run of the 10^6 case to seconds.
+void FreshListSizes(benchmark::internal::Benchmark* b) {
+    ListSizes(b);
+    b->MinTime(0.05);
+}
+
 // Appending n new elements to an empty list.
 void BM_AddTail(benchmark::State& state) {
     const std::int64_t n = state.range(0);
@@ -39,7 +46,7 @@ void BM_AddTail(benchmark::State& state) {
     }
     state.counters["per_element"] = bench::PerElement(n);
 }
-BENCHMARK(BM_AddTail)->Apply(ListSizes);
+BENCHMARK(BM_AddTail)->Apply(FreshListSizes);
 
 // What the scanner does for each reference: the duplicate test and, when new, the append,
 // under one hold of the lock. Every address is offered twice, so half the tests find it.
@@ -68,7 +75,7 @@ void BM_AddReference(benchmark::State& state) {
     }
     state.counters["per_element"] = bench::PerElement(2 * n);
 }
-BENCHMARK(BM_AddReference)->Apply(ListSizes);
+BENCHMARK(BM_AddReference)->Apply(FreshListSizes);
 
 // Search by address, as recording a stored copy does: hits spread over the whole list.
 void BM_SearchByAddress(benchmark::State& state) {
@@ -115,6 +122,6 @@ void BM_TakeNext(benchmark::State& state) {
     }
     state.counters["per_element"] = bench::PerElement(n);
 }
-BENCHMARK(BM_TakeNext)->Apply(ListSizes);
+BENCHMARK(BM_TakeNext)->Apply(FreshListSizes);
 
 }  // namespace
