@@ -168,6 +168,7 @@ void FtpHandle::Start(Operation operation, const std::string& path, std::uintptr
 }
 
 bool FtpHandle::Next(std::string& block) {
+    if (!IsOpen()) throw InternetException(kErrorInternetIncorrectHandleState, "closed");
     if (!m_added) return false;
     if (m_block.empty()) Drive();
     if (!m_block.empty()) {

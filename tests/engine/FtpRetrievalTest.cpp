@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -47,6 +48,7 @@ class ProgressLog : public DownloadEvents {
     void ThreadStep(int) override {
         ++steps;
         stepActivity.insert(ThreadActivity[kWorker].load());
+        if (onStep) onStep();
     }
     void ThreadText(int worker, const std::string& text) override {
         Add("text " + std::to_string(worker) + " " + text);
@@ -57,6 +59,7 @@ class ProgressLog : public DownloadEvents {
     std::vector<std::string> log;
     int steps = 0;
     std::set<int> stepActivity;
+    std::function<void()> onStep;
 };
 
 class StatusLog : public DownloadEvents {
@@ -304,6 +307,26 @@ TEST_F(FtpRetrievalTest, FailuresLeaveNoLocalFileAndEndTheProgress) {
     }
     // The missing file was still asked for.
     EXPECT_TRUE(Sent(server, "RETR /pub/missing.txt"));
+}
+
+TEST_F(FtpRetrievalTest, BrokenTransferKeepsWhatArrived) {
+    // Far more than the socket buffers between the two hold when the server goes.
+    const std::size_t size = 48u << 20;
+    WriteFile(root / "pub/big.bin", std::string(size, 'b'));
+    TestFtpServer server(root.path());
+    progress.onStep = [&] {
+        progress.onStep = nullptr;
+        server.Stop();
+    };
+    parser.FtpGet(server.url("/pub/big.bin"), dir / "big.bin");
+
+    ASSERT_TRUE(std::filesystem::exists(dir / "big.bin"));
+    const auto stored = std::filesystem::file_size(dir / "big.bin");
+    EXPECT_GT(stored, 0u);
+    EXPECT_LT(stored, size);
+    EXPECT_EQ(static_cast<std::uintmax_t>(bytes.load()), stored);
+    EXPECT_EQ(progress.log.back(), Reset(2));
+    EXPECT_EQ(ThreadActivity[kWorker].load(), 0);
 }
 
 TEST_F(FtpRetrievalTest, RefusedConnectionGetsOneMoreAttemptThroughTheWholeAddress) {
