@@ -3,14 +3,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/Globals.h"
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
 
@@ -213,6 +217,30 @@ TEST(SiteFile, EveryStoredFieldSurvivesAWriteAndARead) {
 
     // Written again, the document is the same bytes.
     EXPECT_EQ(SerializeSite(start, read), testsupport::ReadFile(dir / "site.tlx"));
+}
+
+// A save while a download runs: the count and the records come from one hold of the lock.
+TEST(SiteFile, SavingWhileElementsAreAppendedWritesAWholeList) {
+    ElemList list;
+    Add(list, "http://a/");
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 20000; ++i) {
+            std::lock_guard<std::mutex> lock(ElementLock);
+            Add(list, "http://a/" + std::to_string(i));
+        }
+        finished = true;
+    });
+    std::size_t before = 0;
+    bool whole = true;
+    do {
+        auto parsed = Parse(SerializeSite("http://a/", list));
+        whole = whole && parsed->message.empty() && parsed->list.size() >= before;
+        before = parsed->list.size();
+    } while (!finished && whole);
+    worker.join();
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(Parse(SerializeSite("http://a/", list))->list.size(), 20001u);
 }
 
 TEST(SiteFile, ReadingCountsStoredElementsAndTheirBytes) {
