@@ -101,6 +101,17 @@ TEST_F(CVandorDocTest, CopiesASiteBreadthFirstAndRecordsEveryOutcome) {
     EXPECT_EQ(frame.counters.m_nFound.load(), 4);
     EXPECT_EQ(frame.counters.m_nFetched.load(), 4);
     EXPECT_EQ(tree.FetchedUrls().size(), 4u);
+    // Each element ends with a blank text for its worker; a transfer ends with a reset.
+    const auto events = progress.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, "text");
+    EXPECT_EQ(events.back().text, " ");
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& e) { return e.kind == "text" && e.text == " "; }),
+              5);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& e) { return e.kind == "reset"; }),
+              4);
     EXPECT_EQ(frame.timerStarts, 1);
     EXPECT_EQ(frame.timerStops, 1);
 }
