@@ -10,3 +10,6 @@ std::atomic<int> IndexPageCounter{1};
 std::atomic<int> SessionTimeOut{0};
 std::atomic<int> SessionDelay{0};
 std::atomic<int> SessionRetries{0};
+std::atomic<int> SessionTransferTimeOut{0};
+std::atomic<int> SessionMaxFileKB{0};
+std::atomic<int> SessionMaxElements{0};

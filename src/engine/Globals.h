@@ -26,6 +26,12 @@ extern std::atomic<int> IndexPageCounter;  // number of the next generated index
 extern std::atomic<int> SessionTimeOut;
 extern std::atomic<int> SessionDelay;
 extern std::atomic<int> SessionRetries;
+// Copies of "TransferTimeOut" (seconds one transfer may take, 0 unlimited), "MaxFileKB" (the
+// largest answer stored, in KB, 0 unlimited) and "MaxElements" (the most elements a download
+// lists, 0 unlimited), read at download start like the three above.
+extern std::atomic<int> SessionTransferTimeOut;
+extern std::atomic<int> SessionMaxFileKB;
+extern std::atomic<int> SessionMaxElements;
 
 inline void SetActivity(int worker, int value) {
     if (worker >= 0 && worker < kMaxWorkers) ThreadActivity[worker].store(value);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/InternetConstants.h"
+#include "engine/TransferLimits.h"
 
 class InternetSession;
 class HttpFile;
@@ -34,6 +35,9 @@ class HttpConnection {
     const std::string& GetHost() const { return m_host; }
     int GetPort() const { return m_port; }
     bool IsSecure() const { return m_secure; }
+    // Limits of the requests sent from now on; none until set.
+    void SetTransferLimits(const TransferLimits& limits) { m_limits = limits; }
+    const TransferLimits& GetTransferLimits() const { return m_limits; }
 
   private:
     friend class InternetSession;
@@ -62,4 +66,5 @@ class HttpConnection {
     bool m_resolving = false;
     std::string m_resolvingHost;
     bool m_freshSocket = false;
+    TransferLimits m_limits;
 };

@@ -130,6 +130,9 @@ void HttpFile::Configure() {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, rules.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, rules.lowSpeedSeconds);
+    // The low-speed rule alone lets a server that sends a byte a second hold the worker for
+    // ever; the total time ends such a transfer.
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, m_connection->m_limits.totalTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpFile::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpFile::OnWrite);
@@ -147,6 +150,8 @@ void HttpFile::ResetAnswer() {
     m_hasLocation = false;
     m_hasLastModified = false;
     m_hasLength = false;
+    m_bodyBytes = 0;
+    m_cut = false;
     m_block.clear();
     m_blockPos = 0;
     m_paused = false;
@@ -274,6 +279,10 @@ int HttpFile::Read(char* buffer, int count) {
             if (m_block.empty()) {
                 // A failure after some bytes is reported by the next read.
                 if (m_result != CURLE_OK && filled == 0) {
+                    if (m_cut) {
+                        throw InternetException(kErrorInternetConnectionAborted,
+                                                "answer larger than the size limit");
+                    }
                     throw InternetException(InternetErrorFromCurl(m_result),
                                             curl_easy_strerror(m_result));
                 }
@@ -385,12 +394,20 @@ std::size_t HttpFile::OnWrite(char* data, std::size_t size, std::size_t count, v
         file->m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    std::size_t taken = length;
+    const std::uint64_t limit = file->m_connection->m_limits.maxBodyBytes;
+    if (limit > 0 && file->m_bodyBytes + length > limit) {
+        taken = static_cast<std::size_t>(limit - file->m_bodyBytes);
+        file->m_cut = true;
+    }
     try {
-        file->m_block.assign(data, length);
+        file->m_block.assign(data, taken);
     } catch (...) {
         return 0;
     }
+    file->m_bodyBytes += taken;
     file->m_blockPos = 0;
     file->m_headersDone = true;
-    return length;
+    // Taking less than offered ends the transfer; the bytes taken are still read.
+    return taken;
 }

@@ -14,7 +14,8 @@ class HttpConnection;
 // One request on an HttpConnection and the streamed answer to it. The answer is never held
 // whole: the transfer is paused while a received block waits to be read, so at most two of
 // libcurl's receive blocks are buffered. Redirects (at most 10, to http, https and ftp
-// addresses) are followed inside; the caller sees the final answer only.
+// addresses) are followed inside; the caller sees the final answer only. The connection's
+// TransferLimits bound the time of the whole request and the body bytes it yields.
 class HttpFile {
   public:
     ~HttpFile();
@@ -86,6 +87,9 @@ class HttpFile {
     std::int64_t m_lastModified = 0;
     bool m_hasLength = false;
     std::uint64_t m_length = 0;
+
+    std::uint64_t m_bodyBytes = 0;  // body bytes taken from libcurl
+    bool m_cut = false;             // the body passed the connection's size limit
 
     std::string m_block;  // received body bytes not yet read
     std::size_t m_blockPos = 0;

@@ -40,6 +40,14 @@ MySession* CreateSession(int index) {
     return session;
 }
 
+// The download's limits on every transfer of a connection.
+void ApplyLimits(HttpConnection& connection) {
+    TransferLimits limits;
+    limits.totalTimeoutMs = static_cast<long>(NonNegative(SessionTransferTimeOut.load())) * 1000;
+    limits.maxBodyBytes = std::uint64_t{NonNegative(SessionMaxFileKB.load())} * 1024;
+    connection.SetTransferLimits(limits);
+}
+
 void DeleteRequest(HttpFile*& file, bool drainRest = true) {
     if (!file) return;
     file->Close(drainRest);
@@ -136,6 +144,7 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
             CloseAll();
             return result;
         }
+        ApplyLimits(*m_pHttp);
     }
 
     int result = 0;
@@ -213,6 +222,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
     } catch (const std::exception&) {
         return 0;
     }
+    ApplyLimits(*m_pHttp);
 
     try {
         m_pFile = m_pHttp->OpenRequest("GET", object, nullptr, static_cast<std::uintptr_t>(m_Index),

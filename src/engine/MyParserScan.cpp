@@ -208,6 +208,9 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
 
     std::lock_guard<std::mutex> lock(ElementLock);
     if (m_pList == nullptr || IsInList(*m_pList, address)) return;
+    // A server can name addresses without end; the list, and the memory it holds, stops.
+    const int maxElements = SessionMaxElements.load();
+    if (maxElements > 0 && m_pList->size() >= static_cast<std::size_t>(maxElements)) return;
     std::uint16_t depth = 0;
     if (m_Area == 2 && address.find(m_AreaBase) == std::string::npos) {
         if (m_Depth >= m_MaxDepth) return;

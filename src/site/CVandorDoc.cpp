@@ -59,6 +59,9 @@ void CVandorDoc::Start() {
     SessionTimeOut = GetSetupInt(keys::TimeOut, defaults::TimeOut);
     SessionDelay = GetSetupInt(keys::Delay, defaults::Delay);
     SessionRetries = GetSetupInt(keys::RetryNumder, defaults::RetryNumder);
+    SessionTransferTimeOut = GetSetupInt(keys::TransferTimeOut, defaults::TransferTimeOut);
+    SessionMaxFileKB = GetSetupInt(keys::MaxFileKB, defaults::MaxFileKB);
+    SessionMaxElements = GetSetupInt(keys::MaxElements, defaults::MaxElements);
     m_nCodePage = GetSetupInt(keys::CodePage, defaults::CodePage);
 
     const std::string address = m_frame.AddressText();

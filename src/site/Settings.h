@@ -28,6 +28,9 @@ inline constexpr const char* RetryNumder = "RetryNumder";
 inline constexpr const char* CodePage = "CodePage";
 inline constexpr const char* VidSponsor = "VidSponsor";
 inline constexpr const char* IsDebug = "IsDebug";
+inline constexpr const char* TransferTimeOut = "TransferTimeOut";
+inline constexpr const char* MaxFileKB = "MaxFileKB";
+inline constexpr const char* MaxElements = "MaxElements";
 }  // namespace keys
 
 inline constexpr const char* kSetupSection = "Setup";
@@ -52,6 +55,11 @@ inline constexpr int RetryNumder = 2;
 inline constexpr int CodePage = 0;
 inline constexpr int VidSponsor = 1;
 inline constexpr int IsDebug = 0;
+// Limits against servers that never finish: one hour per transfer, an answer just under the
+// 2 GB a stored size can record, a million elements per download (0 lifts a limit).
+inline constexpr int TransferTimeOut = 3600;
+inline constexpr int MaxFileKB = 2097151;
+inline constexpr int MaxElements = 1000000;
 }  // namespace defaults
 
 // Path of the settings file: the override set below, else $TRAWLIX_INI, else

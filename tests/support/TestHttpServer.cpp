@@ -125,6 +125,11 @@ void TestHttpServer::Remove(const std::string& target) {
     m_routes.erase(target);
 }
 
+void TestHttpServer::ServeOthers(Handler handler) {
+    std::lock_guard lock(m_mutex);
+    m_others = std::move(handler);
+}
+
 void TestHttpServer::SetDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(m_mutex);
     m_options.delay = delay;
@@ -314,7 +319,7 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     {
         std::lock_guard lock(m_mutex);
         auto it = m_routes.find(request.target);
-        if (it != m_routes.end()) handler = it->second;
+        handler = it != m_routes.end() ? it->second : m_others;
         options = m_options;
     }
     Response response;
@@ -402,9 +407,14 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
 
 bool TestHttpServer::SendHostile(int fd, const Response& response, const std::string& head,
                                  bool noBody) {
-    if (!SendAll(fd, head)) return false;
     const std::string& body = response.body;
+    if (response.hostile == Hostile::Raw) {
+        SendAll(fd, body);
+        return false;
+    }
+    if (response.hostile != Hostile::Silent && !SendAll(fd, head)) return false;
     switch (response.hostile) {
+        case Hostile::Silent:
         case Hostile::Stall: {
             // Until the peer hangs up, or Stop() shuts the socket down.
             pollfd p{fd, POLLRDHUP, 0};
@@ -437,6 +447,7 @@ bool TestHttpServer::SendHostile(int fd, const Response& response, const std::st
             return false;
         case Hostile::None:
         case Hostile::HugeHeader:
+        case Hostile::Raw:
             break;
     }
     return false;

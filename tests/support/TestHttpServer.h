@@ -28,6 +28,8 @@ enum class Hostile {
     CloseMidBody,       // the full Content-Length, cutAt bytes of the body, then close
     LongContentLength,  // Content-Length of the body plus extraLength, the body, then close
     HugeHeader,         // a header line of hugeHeaderSize bytes before the normal answer
+    Silent,             // the request read, then no answer at all until Stop()
+    Raw,                // the body alone is the whole answer (no status line), then close
 };
 
 struct Response {
@@ -74,6 +76,8 @@ class TestHttpServer {
     void Serve(const std::string& target, Response response);
     void ServeWith(const std::string& target, Handler handler);
     void Remove(const std::string& target);
+    // Answers every target without a route of its own (instead of 404).
+    void ServeOthers(Handler handler);
 
     void SetDelay(std::chrono::milliseconds delay);
     void SetIfModifiedSince(bool enabled);
@@ -116,6 +120,7 @@ class TestHttpServer {
     mutable std::condition_variable m_changed;
     bool m_stopping = false;
     std::map<std::string, Handler> m_routes;
+    Handler m_others;
     std::vector<Request> m_requests;
     std::list<Connection> m_connections;
     int m_connectionCount = 0;

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+// What one transfer may take beyond the connect rules of its session: a total time from the
+// request to the last byte (redirects included), and a number of body bytes after which the
+// answer is cut. 0 leaves either unlimited. A transfer over either limit fails as a broken one
+// does, after the bytes within the limit have been read.
+struct TransferLimits {
+    long totalTimeoutMs = 0;
+    std::uint64_t maxBodyBytes = 0;
+};
