@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,8 @@ class ElemList {
     void Index(sElemList* element);
 
     Items m_items;
-    std::unordered_map<std::string, sElemList*> m_byUrl;  // first element of each address
+    // First element of each address. The keys view the elements' own m_Url, which never
+    // changes once an element is listed.
+    std::unordered_map<std::string_view, sElemList*> m_byUrl;
     std::size_t m_firstOpen = 0;  // every element before it is closed for this run
 };
