@@ -87,6 +87,7 @@ class MyParser {
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;
+    int m_Start = 0;  // text before it in m_Buffer is already scanned
     std::FILE* m_ParseFile = nullptr;
 
     HttpFile* m_pFile = nullptr;

@@ -47,7 +47,8 @@ bool HasEntryIn(std::string_view extension, const auto& table) {
 // name, of '=' and of an end character is kept, since restarts only move forward.
 std::vector<std::string> TagValues(const std::string& tag) {
     constexpr size_t npos = std::string::npos;
-    std::string lower = tag;
+    thread_local std::string lower;  // reused: one allocation per worker, not per tag
+    lower.assign(tag);
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -106,14 +107,13 @@ int MyParser::ParseFile(const std::string& page, const std::string& folder,
     return 0;
 }
 
-// Text before `start` is discarded but still in the buffer: it is moved out only just before a
-// top-up (FillBuffer reads only while at most kRefillMark bytes are held) and before returning.
-// The buffer so holds at every step the text it would hold if each discard moved the rest to
-// the front, without copying up to 16 KB for each small tag or each '<' of a run.
+// Text before `start` (m_Start between calls) is discarded but still in the buffer: it is moved
+// out only just before a top-up (FillBuffer reads only while at most kRefillMark bytes are
+// held). The text from `start` on is at every step the text the buffer would hold if each
+// discard moved the rest to the front, without copying up to 16 KB for each tag.
 int MyParser::NextTagLink(std::string& value, const std::string& page, const std::string& folder,
                           const std::string& localPath) {
-    if (m_Fill < kRefillMark) FillBuffer();
-    int start = 0;
+    int start = m_Start;
     auto compact = [&] {
         const int moved = start;
         if (moved > 0) {
@@ -137,6 +137,7 @@ int MyParser::NextTagLink(std::string& value, const std::string& page, const std
         return hit ? static_cast<int>(static_cast<const char*>(hit) - m_Buffer) : -1;
     };
 
+    if (m_Fill - start < kRefillMark) refill();
     for (;;) {
         const int open = find('<', start, m_Fill);
         if (open < 0) {
@@ -154,18 +155,23 @@ int MyParser::NextTagLink(std::string& value, const std::string& page, const std
                 start = m_Fill = 0;
             } else {
                 const char* text = m_Buffer + start;
-                const std::string tag(text, strnlen(text, static_cast<size_t>(close - start)));
+                const size_t length = strnlen(text, static_cast<size_t>(close - start));
                 start = close + 1;
-                if (FindTagLink(tag, value, page, folder, localPath)) {
-                    compact();
-                    return 1;
+                // Without an '=' no attribute of the tag has a value: most tags of a page
+                // (</p>, <br>, <td>) are passed over without a copy.
+                if (std::memchr(text, '=', length) != nullptr) {
+                    const std::string tag(text, length);
+                    if (FindTagLink(tag, value, page, folder, localPath)) {
+                        m_Start = start;
+                        return 1;
+                    }
                 }
             }
         }
         if (m_Fill - start >= kRefillMark) continue;
         refill();
         if (m_Fill == start) {
-            start = m_Fill = 0;
+            m_Start = m_Fill = 0;
             return 0;
         }
     }
@@ -250,6 +256,7 @@ int MyParser::OpenParseFile(const std::string& path) {
     CloseParseFile();
     m_ParseFile = std::fopen(path.c_str(), "rb");
     m_Fill = 0;
+    m_Start = 0;
     std::memset(m_Buffer, 0, sizeof m_Buffer);
     return 1;
 }
