@@ -316,13 +316,14 @@ def run_scenario(name, server, tools, manifest, site_root, args, work, log):
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
             before = server.requests()
+            load = os.getloadavg()[0]
             code, wall, cpu, rss, timed_out = run_measured(
                 tool.command(url, out, args.workers, work), out,
                 os.path.join(work, f"{name}-{tool.name}-{rep}.log"), args.timeout)
             requests = server.requests() - before
             check = check_copy(out, manifest, site_root)
             run = {"rep": rep, "exit": code, "wall": wall, "cpu": cpu, "rss_kb": rss,
-                   "requests": requests, "timed_out": timed_out, **check}
+                   "requests": requests, "timed_out": timed_out, "load_before": load, **check}
             runs[tool.name].append(run)
             log(f"  {name} rep {rep + 1}/{args.reps} {tool.name:8s} wall {wall:7.2f} s  "
                 f"cpu {cpu:6.2f} s  rss {rss / 1024:6.1f} MB  requests {requests:6d}  "
@@ -330,7 +331,8 @@ def run_scenario(name, server, tools, manifest, site_root, args, work, log):
                 + (f" {check['missing_sample']}" if check["missing"] else "")
                 + (f"  extra {check['extra']} {check['extra_sample']}" if check["extra"] else "")
                 + (f"  wrong size {check['wrong_size']}" if check["wrong_size"] else "")
-                + (f"  exit {code}" if code else "") + ("  TIMED OUT" if timed_out else ""))
+                + (f"  exit {code}" if code else "") + ("  TIMED OUT" if timed_out else "")
+                + f"  (load {load:.1f})")
             if not args.keep:
                 shutil.rmtree(out, ignore_errors=True)
     return runs
