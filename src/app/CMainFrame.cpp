@@ -287,7 +287,8 @@ QLineEdit* CMainFrame::AddressEdit() const {
 
 CChildFrame* CMainFrame::ActiveChild() const {
     // The current window stays current while the main window itself is inactive.
-    return dynamic_cast<CChildFrame*>(m_mdiArea->currentSubWindow());
+    auto* child = dynamic_cast<CChildFrame*>(m_mdiArea->currentSubWindow());
+    return child != nullptr && child->Document() != nullptr ? child : nullptr;
 }
 
 SiteDocument* CMainFrame::ActiveDocument() const {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QSplitter>
+#include <utility>
 
 #include "views/CPaneContainerView.h"
 #include "views/MyProgress.h"
@@ -31,8 +32,10 @@ CChildFrame::CChildFrame(SiteDocument* doc, QWidget* parent)
 }
 
 CChildFrame::~CChildFrame() {
-    m_doc->Doc().RemoveView(m_page);
-    m_doc->RemoveFrame(this);  // the last window ends the document
+    // The area still lists this window while it goes: it shows no document from now on.
+    SiteDocument* doc = std::exchange(m_doc, nullptr);
+    doc->Doc().RemoveView(m_page);
+    doc->RemoveFrame(this);  // the last window ends the document
 }
 
 void CChildFrame::OnInitialUpdate() {
@@ -53,7 +56,7 @@ void CChildFrame::ActivateNextPane(bool previous) {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    if (!m_doc->IsClosing() && !m_doc->Doc().CanCloseFrame()) {
+    if (m_doc != nullptr && !m_doc->IsClosing() && !m_doc->Doc().CanCloseFrame()) {
         event->ignore();
         return;
     }

@@ -23,6 +23,7 @@ class CChildFrame : public QMdiSubWindow {
     // F6 and Shift+F6: the keyboard focus to the next or previous pane.
     void ActivateNextPane(bool previous);
 
+    // nullptr once the window is being destroyed.
     SiteDocument* Document() const { return m_doc; }
     CPaneContainerView* Container() const { return m_container; }
     PagePlaceholder* PagePane() const { return m_page; }

@@ -39,7 +39,9 @@ void SiteDocument::RemoveFrame(CChildFrame* frame) {
         UpdateFrameTitles();
         return;
     }
-    if (m_onLastFrameClosed) m_onLastFrameClosed(this);  // may delete this
+    // A copy: the handler deletes this document and with it the member.
+    const auto handler = m_onLastFrameClosed;
+    if (handler) handler(this);
 }
 
 void SiteDocument::SetOnLastFrameClosed(std::function<void(SiteDocument*)> handler) {
