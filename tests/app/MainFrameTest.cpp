@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/AppFixture.h"
@@ -20,7 +22,9 @@
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"
 #include "views/CStatusBarEx.h"
+#include "views/MyProgress.h"
 #include "views/MyTree.h"
+#include "views/PagePlaceholder.h"
 #include "views/SiteDocument.h"
 
 namespace {
@@ -104,6 +108,26 @@ TEST_F(MainFrame, PasteGoesIntoTheAddressEditOnlyWhileItHasTheFocus) {
     edit->clear();
     Frame()->OnEditPaste();
     EXPECT_EQ(edit->text(), "http://pasted/");
+}
+
+TEST_F(MainFrame, F6AndShiftF6MoveTheFocusBetweenThePanes) {
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    CChildFrame* child = ActiveChild();
+    QWidget* tree = child->Container()->Tree();
+    QWidget* progress = child->Container()->Progress();
+    QWidget* page = child->PagePane();
+    tree->setFocus();
+    const std::vector<std::pair<Qt::KeyboardModifiers, QWidget*>> steps = {
+        {Qt::NoModifier, progress},
+        {Qt::NoModifier, page},
+        {Qt::NoModifier, tree},
+        {Qt::ShiftModifier, page},
+        {Qt::ShiftModifier, progress}};
+    for (const auto& [modifiers, expected] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, modifiers);
+        EXPECT_TRUE(guitest::WaitUntil([&] { return QApplication::focusWidget() == expected; }));
+    }
 }
 
 TEST_F(MainFrame, StatisticsTicksFillPanesOneToFive) {

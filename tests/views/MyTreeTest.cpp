@@ -183,6 +183,26 @@ TEST_F(MyTreeDocument, SecondTreeTakesOverTheElementsItems) {
     doc.RemoveView(&page);
 }
 
+TEST(MyTree, SelectingAnItemExpandsItAndFoldsTheOneSelectedBefore) {
+    MyTree tree(nullptr);
+    tree.OnInitialUpdate();
+    sElemList root, a, b;
+    root.m_Url = "root";
+    a.m_Url = "x/a";
+    b.m_Url = "y/b";
+    for (sElemList* e : {&root, &a, &b}) tree.OnElementFetched(e);
+    QTreeWidgetItem* x = tree.topLevelItem(0)->child(0);
+    QTreeWidgetItem* y = tree.topLevelItem(0)->child(1);
+    tree.setCurrentItem(x);
+    EXPECT_TRUE(x->isExpanded());
+    tree.setCurrentItem(x->child(0));  // within x: x stays open
+    EXPECT_TRUE(x->isExpanded());
+    tree.setCurrentItem(x);
+    tree.setCurrentItem(y);
+    EXPECT_TRUE(y->isExpanded());
+    EXPECT_FALSE(x->isExpanded());
+}
+
 TEST(TreeImages, FourDistinctPicturesWithTransparentCorners) {
     std::vector<QImage> images;
     for (int i = 0; i < TreeImages::kCount; ++i) {
