@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTimerEvent>
 #include <QWhatsThis>
+#include <string_view>
 
 #include "app/CMultiDocTemplate.h"
 #include "app/MenuTables.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kUiUpdateMs = 250;
+constexpr int kFirstMdiChild = 0xFF00;  // the entries of the open windows in the Window menu
 const QString kAppTitle = QStringLiteral("Trawlix");
 
 QIcon GreenDisc() {
@@ -230,6 +232,8 @@ void CMainFrame::BuildMenus() {
                     menu->addAction(Action(item.id));
             }
             connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+            if (def.title == std::string_view("&Window"))
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
             into.push_back(menu);
         }
     };
@@ -252,6 +256,25 @@ void CMainFrame::FillRecentFiles(QMenu* menu) {
         connect(entry, &QAction::triggered, this, [this, i] {
             if (m_onRecentFile) m_onRecentFile(i);
         });
+    }
+}
+
+void CMainFrame::FillWindowList(QMenu* menu) {
+    for (QAction* action : menu->actions())
+        if (action->property("windowEntry").toBool()) delete action;
+    const auto windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty()) return;
+    menu->addSeparator()->setProperty("windowEntry", true);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QAction* entry =
+            menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+        entry->setProperty("windowEntry", true);
+        entry->setProperty("commandId", kFirstMdiChild + i);
+        entry->setCheckable(true);
+        entry->setChecked(window == m_mdiArea->currentSubWindow());
+        connect(entry, &QAction::triggered, this,
+                [this, window] { m_mdiArea->setActiveSubWindow(window); });
     }
 }
 

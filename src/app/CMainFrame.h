@@ -88,6 +88,8 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void BuildMenus();
     void ShowMenu(bool document);
     void FillRecentFiles(QMenu* menu);
+    // The open document windows, listed at the end of the Window menu when it opens.
+    void FillWindowList(QMenu* menu);
     void OnArrangeIcons();
     void CreateToolBars();
     bool CreateStatusBar();

@@ -199,6 +199,24 @@ TEST_F(DocumentCommands, NewWindowShowsTheSameDocumentWithItsOwnTree) {
     EXPECT_EQ(DocumentCount(), 2);
 }
 
+TEST_F(DocumentCommands, WindowMenuListsTheOpenWindows) {
+    Trigger(res::ID_FILE_NEW);
+    QMenu* window = Frame()->Menus()[3];
+    ASSERT_EQ(window->title(), "&Window");
+    for (int round = 0; round < 2; ++round) {  // listed afresh each time the menu opens
+        emit window->aboutToShow();
+        QStringList entries;
+        for (QAction* action : window->actions())
+            if (action->property("windowEntry").toBool() && !action->isSeparator())
+                entries << action->text() + (action->isChecked() ? "*" : "");
+        EXPECT_EQ(entries, (QStringList{"&1 Trawlix1", "&2 Trawlix2*"}));
+    }
+    for (QAction* action : window->actions())
+        if (action->text() == "&1 Trawlix1") action->trigger();
+    guitest::ProcessEvents();
+    EXPECT_EQ(ActiveDocument()->Title(), "Trawlix1");
+}
+
 TEST_F(DocumentCommands, DocumentWindowLayout) {
     CChildFrame* child = ActiveChild();
     ASSERT_TRUE(child->isMaximized());
