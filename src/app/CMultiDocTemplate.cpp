@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 
 #include "app/CMainFrame.h"
@@ -66,6 +67,10 @@ SiteDocument* CMultiDocTemplate::OpenDocumentFile(const QString& path) {
 
 CChildFrame* CMultiDocTemplate::CreateNewFrame(SiteDocument* doc) {
     auto* child = new CChildFrame(doc);
+    CMainFrame* frame = m_frame;
+    // Maximised, the window's title shows in the main window's; restored, the document's.
+    QObject::connect(child, &QMdiSubWindow::windowStateChanged, frame,
+                     [frame] { frame->UpdateFrameTitle(); });
     m_frame->MdiArea()->addSubWindow(child);
     child->showMaximized();
     child->OnInitialUpdate();

@@ -217,15 +217,15 @@ TEST_F(MainFrame, ViewMenuShowsAndHidesTheBars) {
     EXPECT_FALSE(Frame()->ToolBar()->isHidden());
 }
 
-TEST_F(MainFrame, TitleNamesTheActiveDocumentAndTheSizeGripFollowsTheState) {
-    ActiveChild()->showNormal();
-    guitest::ProcessEvents();
-    Frame()->UpdateFrameTitle();
-    EXPECT_EQ(Frame()->windowTitle(), "Trawlix - Trawlix1");
-    ActiveChild()->showMaximized();
-    guitest::ProcessEvents();
-    Frame()->UpdateFrameTitle();
-    EXPECT_EQ(Frame()->windowTitle(), "Trawlix - [Trawlix1]");
+TEST_F(MainFrame, TitleNamesTheActiveDocumentMaximisedOrNot) {
+    for (int round = 0; round < 2; ++round) {
+        ActiveChild()->showNormal();
+        guitest::ProcessEvents();
+        EXPECT_EQ(Frame()->windowTitle(), "Trawlix - Trawlix1");
+        ActiveChild()->showMaximized();
+        guitest::ProcessEvents();
+        EXPECT_EQ(Frame()->windowTitle(), "Trawlix - [Trawlix1]");
+    }
 }
 
 }  // namespace
