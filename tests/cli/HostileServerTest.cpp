@@ -4,6 +4,7 @@
 // built to strain the scanner. Every run must end, store the ordinary pages, and write nothing
 // outside its folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -41,6 +42,16 @@ Response Redirect(const std::string& location) {
     response.status = 302;
     response.headers = {{"Location", location}};
     return response;
+}
+
+// Far above what these copies need under any sanitizer.
+constexpr long kMemoryBoundKB = 512 * 1024;
+
+// The largest resident size, in KB, of any child this process has waited for.
+long PeakChildKB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
 }
 
 std::string Link(const std::string& target) {
@@ -224,6 +235,7 @@ TEST_F(HostileServer, AnswersThatMisbehave) {
         {"/close.bin", hostile(Hostile::CloseMidBody, half + half), half},
         {"/longer.bin", hostile(Hostile::LongContentLength, half), half},
         {"/header.html", huge, std::nullopt},
+        {"/headers.html", hostile(Hostile::EndlessHeaders, ""), std::nullopt},
         {"/junk.html", Page(junk), junk},
         {"/after-junk.html", Page("<html>found behind the junk</html>"),
          "<html>found behind the junk</html>"},
@@ -276,6 +288,7 @@ TEST_F(HostileServer, AnswersThatMisbehave) {
     EXPECT_EQ(trickled, std::string(trickled.size(), 't'));
     // Cut at MaxFileKB, and still scanned for its references.
     EXPECT_EQ(fs::file_size(Host("endless.html")), 1024u * 1024u);
+    EXPECT_LT(PeakChildKB(), kMemoryBoundKB);
 }
 
 TEST_F(HostileServer, PagesThatStrainTheScanner) {
@@ -304,23 +317,22 @@ TEST_F(HostileServer, PagesThatStrainTheScanner) {
     EXPECT_EQ(Stored(), expected);
     EXPECT_EQ(ReadFile(Host("l/9999.html")), "<html>/l/9999.html</html>");
     EXPECT_TRUE(ReadFile(Host("noclose.html")) == noClose);
+    EXPECT_LT(PeakChildKB(), kMemoryBoundKB);
 }
 
-TEST_F(HostileServer, TheListStopsAtMaxElements) {
-    std::string links;
-    for (int i = 0; i < 50; ++i) links += Link("l/" + std::to_string(i) + ".html");
+TEST_F(HostileServer, MaxElementsEndsAServerThatNamesAddressesWithoutEnd) {
+    // Every page links one directory deeper: without a limit the copy never ends.
     server.ServeOthers([](const testsupport::Request& request) {
-        return Page("<html>" + request.target + "</html>");
+        return Page("<html>" + request.target + " <a href=\"t/\">deeper</a></html>");
     });
 
-    const ProcessResult result = Download(links, "MaxElements=20\n");
+    const ProcessResult result = Download(Link("t/"), "MaxElements=20\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    // The start page and the first 19 of its references; the rest were not listed.
-    std::vector<std::string> expected = {"index.html"};
-    for (int i = 0; i < 19; ++i) expected.push_back("l/" + std::to_string(i) + ".html");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Stored(), expected);
     EXPECT_EQ(result.out, "Trawlix: 19 known, 20 stored, 0001 KB received\n");
+    const std::vector<std::string> stored = Stored();
+    EXPECT_EQ(stored.size(), 20u);
+    for (const char* page : {"index.html", "a.html", "sub/b.html"})
+        EXPECT_TRUE(std::find(stored.begin(), stored.end(), page) != stored.end()) << page;
 }
 
 }  // namespace

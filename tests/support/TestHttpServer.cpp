@@ -412,6 +412,18 @@ bool TestHttpServer::SendHostile(int fd, const Response& response, const std::st
         SendAll(fd, body);
         return false;
     }
+    if (response.hostile == Hostile::EndlessHeaders) {
+        const std::string lines = [] {
+            std::string line = "X-Filler: " + std::string(90, 'f') + "\r\n", block;
+            for (int i = 0; i < 100; ++i) block += line;
+            return block;
+        }();
+        if (!SendAll(fd, head.substr(0, head.size() - 2))) return false;
+        while (!Stopping()) {
+            if (!SendAll(fd, lines)) return false;
+        }
+        return false;
+    }
     if (response.hostile != Hostile::Silent && !SendAll(fd, head)) return false;
     switch (response.hostile) {
         case Hostile::Silent:
@@ -448,6 +460,7 @@ bool TestHttpServer::SendHostile(int fd, const Response& response, const std::st
         case Hostile::None:
         case Hostile::HugeHeader:
         case Hostile::Raw:
+        case Hostile::EndlessHeaders:
             break;
     }
     return false;

@@ -30,6 +30,7 @@ enum class Hostile {
     HugeHeader,         // a header line of hugeHeaderSize bytes before the normal answer
     Silent,             // the request read, then no answer at all until Stop()
     Raw,                // the body alone is the whole answer (no status line), then close
+    EndlessHeaders,     // the status line and header lines without end, never a body
 };
 
 struct Response {
