@@ -7,16 +7,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
-#include <QStyle>
 #include <QTimerEvent>
-#include <QWhatsThis>
-#include <string_view>
 
 #include "app/CMultiDocTemplate.h"
-#include "app/MenuTables.h"
 #include "app/Resource.h"
 #include "bars/CAddressBar.h"
 #include "bars/CToolBarEx.h"
@@ -28,53 +22,8 @@
 
 namespace {
 
-constexpr int kUiUpdateMs = 250;
-constexpr int kFirstMdiChild = 0xFF00;  // the entries of the open windows in the Window menu
 const QString kAppTitle = QStringLiteral("Trawlix");
-
-QIcon GreenDisc() {
-    QPixmap pixmap(16, 15);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0, 96, 0));
-    p.setBrush(QColor(0, 200, 0));
-    p.drawEllipse(QRectF(1.5, 1, 12, 12));
-    return QIcon(pixmap);
-}
-
-// Commands that have nothing to act on in this program yet, shown disabled.
-bool AlwaysDisabled(int id) {
-    switch (id) {
-        case res::ID_FILE_PRINT_SETUP:
-        case res::ID_FILE_PRINT:
-        case res::ID_FILE_PRINT_PREVIEW:
-        case res::ID_FILE_SEND_MAIL:
-        case res::ID_HELP_FINDER:
-        case res::ID_CONFIGURATION:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool NeedsDocument(int id) {
-    switch (id) {
-        case res::ID_FILE_CLOSE:
-        case res::ID_FILE_SAVE:
-        case res::ID_FILE_SAVE_AS:
-        case res::ID_SITE_DOWNLOAD:
-        case res::ID_WINDOW_NEW:
-        case res::ID_WINDOW_CASCADE:
-        case res::ID_WINDOW_TILE_HORZ:
-        case res::ID_WINDOW_ARRANGE:
-        case res::ID_NEXT_PANE:
-        case res::ID_PREV_PANE:
-            return true;
-        default:
-            return false;
-    }
-}
+constexpr int kUiUpdateMs = 250;
 
 }  // namespace
 
@@ -97,79 +46,6 @@ bool CMainFrame::OnCreate() {
     m_uiTimer = startTimer(kUiUpdateMs);
     OnActiveWindowChanged();
     return true;
-}
-
-QAction* CMainFrame::MakeAction(int id, const QString& text) {
-    auto* action = new QAction(text, this);
-    action->setProperty("commandId", id);
-    const QString prompt = menus::CommandPrompt(id);
-    if (!prompt.isEmpty()) action->setStatusTip(prompt);
-    m_actions[id] = action;
-    addAction(action);  // so that its keys work whichever menu is shown
-    return action;
-}
-
-void CMainFrame::CreateActions() {
-    for (const auto* table : {&menus::DocumentMenu(), &menus::NoDocumentMenu()}) {
-        for (const menus::Menu& menu : *table) {
-            for (const menus::Item& item : menu.items) {
-                if (item.id > 0 && m_actions.count(item.id) == 0)
-                    MakeAction(item.id, QString::fromUtf8(item.text));
-            }
-        }
-    }
-    MakeAction(res::ID_EDIT_PASTE, QStringLiteral("&Paste"));
-    MakeAction(res::ID_NEXT_PANE, QStringLiteral("Next Pane"));
-    MakeAction(res::ID_PREV_PANE, QStringLiteral("Previous Pane"));
-    MakeAction(res::ID_CONTEXT_HELP, QStringLiteral("What's This?"));
-
-    std::map<int, QList<QKeySequence>> keys;
-    for (const menus::Accelerator& accel : menus::AcceleratorTable())
-        keys[accel.id].push_back(accel.key);
-    for (auto& [id, list] : keys) {
-        // Undo, cut and copy act in the widget that has the focus, as the edit does itself.
-        if (QAction* action = Action(id)) action->setShortcuts(list);
-    }
-
-    Action(res::ID_FILE_NEW)->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    Action(res::ID_FILE_OPEN)->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    Action(res::ID_FILE_SAVE)->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    QAction* download = Action(res::ID_SITE_DOWNLOAD);
-    download->setIcon(GreenDisc());
-    download->setCheckable(true);
-    Action(res::ID_VIEW_TOOLBAR)->setCheckable(true);
-    Action(res::ID_VIEW_STATUS_BAR)->setCheckable(true);
-    for (auto& [id, action] : m_actions)
-        if (AlwaysDisabled(id)) action->setEnabled(false);
-
-    connect(download, &QAction::triggered, this, [this] {
-        if (SiteDocument* doc = ActiveDocument()) doc->OnSiteDownload();
-        UpdateCommandUi();
-    });
-    connect(Action(res::ID_VIEW_TOOLBAR), &QAction::triggered, this,
-            [this](bool on) { m_wndToolBar->setVisible(on); });
-    connect(Action(res::ID_VIEW_STATUS_BAR), &QAction::triggered, this,
-            [this](bool on) { m_wndStatusBar->setVisible(on); });
-    connect(Action(res::ID_APP_EXIT), &QAction::triggered, this, [this] { close(); });
-    connect(Action(res::ID_WINDOW_NEW), &QAction::triggered, this, [this] {
-        if (SiteDocument* doc = ActiveDocument(); doc != nullptr && m_template != nullptr)
-            m_template->CreateNewFrame(doc);
-    });
-    connect(Action(res::ID_WINDOW_CASCADE), &QAction::triggered, m_mdiArea,
-            &QMdiArea::cascadeSubWindows);
-    connect(Action(res::ID_WINDOW_TILE_HORZ), &QAction::triggered, m_mdiArea,
-            &QMdiArea::tileSubWindows);
-    connect(Action(res::ID_WINDOW_ARRANGE), &QAction::triggered, this,
-            [this] { OnArrangeIcons(); });
-    connect(Action(res::ID_EDIT_PASTE), &QAction::triggered, this, [this] { OnEditPaste(); });
-    connect(Action(res::ID_NEXT_PANE), &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild()) child->ActivateNextPane(false);
-    });
-    connect(Action(res::ID_PREV_PANE), &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild()) child->ActivateNextPane(true);
-    });
-    connect(Action(res::ID_CONTEXT_HELP), &QAction::triggered, this,
-            [] { QWhatsThis::enterWhatsThisMode(); });
 }
 
 void CMainFrame::CreateToolBars() {
@@ -215,95 +91,6 @@ bool CMainFrame::CreateStatusBar() {
     return true;
 }
 
-void CMainFrame::BuildMenus() {
-    for (QMenu* menu : m_noDocMenus + m_docMenus) menu->deleteLater();
-    m_noDocMenus.clear();
-    m_docMenus.clear();
-    m_fileMenus.clear();
-    auto build = [this](const std::vector<menus::Menu>& table, QList<QMenu*>& into) {
-        for (const menus::Menu& def : table) {
-            auto* menu = new QMenu(QString::fromUtf8(def.title), this);
-            for (const menus::Item& item : def.items) {
-                if (item.id == menus::kSeparator)
-                    menu->addSeparator();
-                else if (item.id == menus::kRecentFiles)
-                    FillRecentFiles(menu);
-                else
-                    menu->addAction(Action(item.id));
-            }
-            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
-            if (def.title == std::string_view("&Window"))
-                connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
-            into.push_back(menu);
-        }
-    };
-    build(menus::NoDocumentMenu(), m_noDocMenus);
-    build(menus::DocumentMenu(), m_docMenus);
-    m_shown.clear();
-    ShowMenu(ActiveChild() != nullptr);
-}
-
-void CMainFrame::FillRecentFiles(QMenu* menu) {
-    if (m_recent.isEmpty()) {
-        QAction* none = menu->addAction(QStringLiteral("Recent File"));
-        none->setProperty("commandId", res::ID_FILE_MRU_FILE1);
-        none->setEnabled(false);
-        return;
-    }
-    for (int i = 0; i < m_recent.size(); ++i) {
-        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(m_recent[i]));
-        entry->setProperty("commandId", res::ID_FILE_MRU_FILE1 + i);
-        connect(entry, &QAction::triggered, this, [this, i] {
-            if (m_onRecentFile) m_onRecentFile(i);
-        });
-    }
-}
-
-void CMainFrame::FillWindowList(QMenu* menu) {
-    for (QAction* action : menu->actions())
-        if (action->property("windowEntry").toBool()) delete action;
-    const auto windows = m_mdiArea->subWindowList();
-    if (windows.isEmpty()) return;
-    menu->addSeparator()->setProperty("windowEntry", true);
-    for (int i = 0; i < windows.size(); ++i) {
-        QMdiSubWindow* window = windows[i];
-        QAction* entry =
-            menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
-        entry->setProperty("windowEntry", true);
-        entry->setProperty("commandId", kFirstMdiChild + i);
-        entry->setCheckable(true);
-        entry->setChecked(window == m_mdiArea->currentSubWindow());
-        connect(entry, &QAction::triggered, this,
-                [this, window] { m_mdiArea->setActiveSubWindow(window); });
-    }
-}
-
-void CMainFrame::ShowMenu(bool document) {
-    const QList<QMenu*>& wanted = document ? m_docMenus : m_noDocMenus;
-    if (m_shown == wanted) return;
-    menuBar()->clear();
-    for (QMenu* menu : wanted) menuBar()->addMenu(menu);
-    m_shown = wanted;
-}
-
-QList<QMenu*> CMainFrame::Menus() const {
-    return m_shown;
-}
-
-void CMainFrame::SetRecentFiles(const QStringList& files) {
-    m_recent = files;
-    if (!m_actions.empty()) BuildMenus();
-}
-
-void CMainFrame::SetOnRecentFile(std::function<void(int)> handler) {
-    m_onRecentFile = std::move(handler);
-}
-
-QAction* CMainFrame::Action(int id) const {
-    auto it = m_actions.find(id);
-    return it == m_actions.end() ? nullptr : it->second;
-}
-
 QLineEdit* CMainFrame::AddressEdit() const {
     return m_wndAddressBar != nullptr ? m_wndAddressBar->m_wndAddress : nullptr;
 }
@@ -332,16 +119,6 @@ void CMainFrame::UpdateFrameTitle() {
         setWindowTitle(kAppTitle);
     else
         setWindowTitle(kAppTitle + QStringLiteral(" - ") + child->Document()->Title());
-}
-
-void CMainFrame::UpdateCommandUi() {
-    if (m_actions.empty()) return;
-    SiteDocument* doc = ActiveDocument();
-    for (auto& [id, action] : m_actions)
-        if (NeedsDocument(id)) action->setEnabled(doc != nullptr);
-    Action(res::ID_SITE_DOWNLOAD)->setChecked(doc != nullptr && doc->Doc().IsRunning());
-    Action(res::ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
-    Action(res::ID_VIEW_STATUS_BAR)->setChecked(!m_wndStatusBar->isHidden());
 }
 
 std::string CMainFrame::AddressText() {
@@ -416,16 +193,6 @@ void CMainFrame::OnSessionStatus(const std::string& text) {
 void CMainFrame::OnEditPaste() {
     QLineEdit* edit = AddressEdit();
     if (edit != nullptr && QApplication::focusWidget() == edit) edit->paste();
-}
-
-void CMainFrame::OnArrangeIcons() {
-    int x = 0;
-    const int bottom = m_mdiArea->viewport()->height();
-    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
-        if (!window->isMinimized()) continue;
-        window->move(x, bottom - window->height());
-        x += window->width();
-    }
 }
 
 void CMainFrame::timerEvent(QTimerEvent* event) {
