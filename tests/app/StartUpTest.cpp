@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,10 @@ struct BadFile {
     bool exists;
     std::string message;  // %1 stands for the path
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartUpWithBadFile : public AppFixture, public ::testing::WithParamInterface<BadFile> {};
 

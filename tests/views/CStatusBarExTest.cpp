@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "app/GuiTestSupport.h"
@@ -92,6 +93,10 @@ struct CellCase {
     int workers;
     int innerWidth;
 };
+
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.workers << " workers in " << c.innerWidth;
+}
 
 class StatusBarCells : public StatusBarTest, public ::testing::WithParamInterface<CellCase> {};
 

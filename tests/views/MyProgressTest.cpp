@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ProgressCase {
     BarState expected;
     int shown;  // the value the Qt bar displays
 };
+
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MyProgressRows : public ::testing::TestWithParam<ProgressCase> {};
 

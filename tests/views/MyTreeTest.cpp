@@ -3,6 +3,7 @@
 
 #include <QTest>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct TreeCase {
     std::vector<Arrival> arrivals;  // announced one by one, as the workers do
     std::string expected;
 };
+
+void PrintTo(const TreeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MyTreeRules : public ::testing::TestWithParam<TreeCase> {};
 
