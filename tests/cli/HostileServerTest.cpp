@@ -66,16 +66,16 @@ class HostileServer : public ::testing::Test {
     }
 
     // Runs a download of /index.html (whose body is given) into the folder with short
-    // time-outs: 0.9 s to connect, a transfer given up after two seconds, 1 MB kept of an
-    // answer.
+    // time-outs, every kind of file, the area below the start address: 0.9 s to connect, a transfer
+    // given up after two seconds, 1 MB kept of an answer.
     ProcessResult Download(const std::string& indexBody, const std::string& moreSettings = "") {
         server.Serve("/index.html",
                      Page("<html><body>\n" + indexBody + "<a href=\"a.html\">A</a></body></html>"));
-        WriteFile(run / "hostile.ini", "[Setup]\nDownloadFolder=" + folder +
-                                           "\nFileTypesArea=2\nInternetArea=0\n"
+        // The first entry of a key counts: moreSettings come before the defaults of the test.
+        WriteFile(run / "hostile.ini", "[Setup]\n" + moreSettings + "DownloadFolder=" + folder +
+                                           "\nFileTypesArea=2\nInternetArea=0\nReferDepth=1\n"
                                            "NumberOfTreads=4\nTimeOut=30\nDelay=0\n"
-                                           "RetryNumder=1\nTransferTimeOut=2\nMaxFileKB=1024\n" +
-                                           moreSettings);
+                                           "RetryNumder=1\nTransferTimeOut=2\nMaxFileKB=1024\n");
         return clitest::CliProcess({"--settings", run / "hostile.ini", server.url("/index.html")},
                                    run.path())
             .Wait(std::chrono::minutes(3));
@@ -124,15 +124,14 @@ TEST_F(HostileServer, ReferencesThatTryToLeaveTheFolder) {
     server.Serve("/to-outside.html", Redirect("/../../../redirected.html"));
     server.Serve("/redirected.html", Page("<html>redirect clamped</html>"));
 
-    const ProcessResult result =
-        Download(Link("../../escape.html") + Link("%2e%2e/%2e%2e/dots.html") +
-                 Link("..%2f..%2fslash.html") + Link("..\\..\\back.html") + Link("%2fabs.html") +
-                 Link("file:///etc/passwd") + Link("file:../../../etc/passwd") +
-                 Link("javascript:alert(1)") + Link("mailto:someone@example.org") +
-                 Link("data:text/html,<b>x</b>") + Link("gopher://127.0.0.1:9/x") +
-                 Link("to-file.html") + Link("to-scheme.html") + Link("to-dict.html") +
-                 Link("loop1.html") + Link("to-outside.html") + Link("//127.0.0.1:9/closed.html"));
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string links =
+        Link("../../escape.html") + Link("%2e%2e/%2e%2e/dots.html") + Link("..%2f..%2fslash.html") +
+        Link("..\\..\\back.html") + Link("%2fabs.html") + Link("file:///etc/passwd") +
+        Link("file:../../../etc/passwd") + Link("file://" + server.host() + "/etc/passwd") +
+        Link("javascript:alert(1)") + Link("mailto:someone@example.org") +
+        Link("data:text/html,<b>x</b>") + Link("gopher://127.0.0.1:9/x") + Link("to-file.html") +
+        Link("to-scheme.html") + Link("to-dict.html") + Link("loop1.html") +
+        Link("to-outside.html") + Link("//127.0.0.1:9/closed.html");
     const std::vector<std::string> expected = {
         "%2e%2e/%2e%2e/dots.html",
         "%2fabs.html",
@@ -144,11 +143,21 @@ TEST_F(HostileServer, ReferencesThatTryToLeaveTheFolder) {
         "sub/b.html",
         "to-outside.html",
     };
-    EXPECT_EQ(Stored(), expected);
-    EXPECT_EQ(ReadFile(Host("%2e%2e/%2e%2e/dots.html")), "<html>encoded dots</html>");
-    EXPECT_EQ(ReadFile(Host("to-outside.html")), "<html>redirect clamped</html>");
-    // The loop was given up after a bounded number of hops.
-    EXPECT_LE(server.RequestsFor("/loop1.html").size(), 12u);
+    // Below the start address, and every reference at all.
+    for (const char* area : {"0", "2"}) {
+        fs::remove_all(root / "outer");
+        server.ClearRequests();
+        const ProcessResult result = Download(links, std::string("InternetArea=") + area + "\n");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(Stored(), expected) << "area " << area;
+        EXPECT_EQ(ReadFile(Host("%2e%2e/%2e%2e/dots.html")), "<html>encoded dots</html>");
+        EXPECT_EQ(ReadFile(Host("to-outside.html")), "<html>redirect clamped</html>");
+        // The loop was given up after a bounded number of hops; no other scheme was asked
+        // for over HTTP.
+        EXPECT_LE(server.RequestsFor("/loop1.html").size(), 12u);
+        for (const auto& request : server.Requests())
+            EXPECT_EQ(request.target.find("passwd"), std::string::npos) << request.target;
+    }
 }
 
 TEST_F(HostileServer, LongAddressesAndUnusualNames) {
