@@ -57,16 +57,16 @@ int InternetErrorFromCurl(CURLcode code) {
         case CURLE_FTP_ACCEPT_TIMEOUT:
             return kErrorInternetTimeout;
         case CURLE_FTP_CANT_GET_HOST:
-            return kErrorInternetCannotConnect;
+        case CURLE_FTP_PORT_FAILED:
+        case CURLE_FTP_ACCEPT_FAILED:
+            return kErrorInternetCannotConnect;  // the data connection could not be made
         case CURLE_REMOTE_ACCESS_DENIED:
         case CURLE_REMOTE_FILE_NOT_FOUND:
-        case CURLE_FTP_ACCEPT_FAILED:
         case CURLE_FTP_WEIRD_PASV_REPLY:
         case CURLE_FTP_WEIRD_227_FORMAT:
         case CURLE_FTP_COULDNT_SET_TYPE:
         case CURLE_FTP_COULDNT_RETR_FILE:
         case CURLE_QUOTE_ERROR:
-        case CURLE_FTP_PORT_FAILED:
         case CURLE_FTP_COULDNT_USE_REST:
         case CURLE_FTP_PRET_FAILED:
         case CURLE_FTP_BAD_FILE_LIST:

@@ -8,6 +8,7 @@
 #include "engine/FtpFile.h"
 #include "engine/FtpFileFind.h"
 #include "engine/Globals.h"
+#include "engine/InternetErrors.h"
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
 #include "engine/UrlUtils.h"
@@ -64,16 +65,26 @@ void MyParser::FtpGet(const std::string& address, const std::string& localPath) 
 
     const UrlParts parts = SplitUrl(address, address);
     FtpFile* remote = nullptr;
-    try {
-        if (m_pFtp && !parts.file.empty()) {
+    bool whole = !m_pFtp || parts.file.empty();
+    if (!whole) {
+        try {
             remote = m_pFtp->OpenFile(ServerPath(parts), kGenericRead, kFtpTransferTypeBinary,
                                       static_cast<std::uintptr_t>(m_Index));
-        } else if (m_pSession) {
+        } catch (const InternetException& e) {
+            // The server could not reach this client for the data (a client behind a NAT, a
+            // firewall): the whole address, which goes passive, still can.
+            whole =
+                e.m_dwError == kErrorInternetCannotConnect || e.m_dwError == kErrorInternetTimeout;
+        } catch (const std::exception&) {
+        }
+    }
+    if (whole && m_pSession) {
+        try {
             remote = m_pSession->OpenURL(address, static_cast<std::uintptr_t>(m_Index),
                                          kFlagTransferBinary);
+        } catch (const std::exception&) {
+            remote = nullptr;
         }
-    } catch (const std::exception&) {
-        CloseRemote(remote);
     }
     if (!remote) {
         // Also a worker without a session ends here: it has nothing to fetch with.

@@ -83,6 +83,8 @@ class FtpCli : public ::testing::Test {
                                             "pub/sub/deeper/index_3.html"};
 };
 
+// One worker: with several at once, pyftpdlib leaves some active data connections hanging
+// until its own 30-second time-out.
 TEST_F(FtpCli, CopiesTheTreeWithTheWantedTypes) {
     const struct {
         const char* types;
@@ -117,15 +119,16 @@ TEST_F(FtpCli, RecheckOfAnUnchangedTreeTransfersNoFile) {
     TestFtpServer server(root.path());
     TempDir downloads;
     const std::string tlx = run / "site.tlx";
-    ProcessResult result =
-        RunCli({"--folder", downloads.path(), "--types", "2", "--save", tlx, server.url("/pub/")},
-               run.path());
+    ProcessResult result = RunCli({"--folder", downloads.path(), "--threads", "1", "--types", "2",
+                                   "--save", tlx, server.url("/pub/")},
+                                  run.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_EQ(server.CountCommands("RETR"), 5u);
     const auto before = Copied(downloads.path(), server);
 
     server.ClearCommands();
-    result = RunCli({"--folder", downloads.path(), "--types", "2", "--open", tlx}, run.path());
+    result = RunCli({"--folder", downloads.path(), "--threads", "1", "--types", "2", "--open", tlx},
+                    run.path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(server.CountCommands("RETR"), 0u);
     EXPECT_GT(server.CountCommands("MDTM"), 0u);

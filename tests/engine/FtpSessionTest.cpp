@@ -81,6 +81,19 @@ TEST_F(FtpSessionTest, FilesAndLookUpsShareOneLogin) {
     EXPECT_EQ(server.CountCommands("USER"), 1u);
 }
 
+TEST_F(FtpSessionTest, FileClosedBeforeItsEndLeavesTheConnectionUsable) {
+    WriteFile(root / "pub/big.bin", std::string(8u << 20, 'x'));
+    auto connection = Connect();
+    std::unique_ptr<FtpFile> big(connection->OpenFile("/pub/big.bin"));
+    char block[4095];
+    EXPECT_EQ(big->Read(block, sizeof block), 4095);
+    big->Close();
+    std::unique_ptr<FtpFile> file(connection->OpenFile("/pub/a.txt"));
+    EXPECT_EQ(ReadAll(*file), "alpha");
+    FtpFileFind finder(connection.get());
+    EXPECT_TRUE(finder.FindFile("/pub/a.txt"));
+}
+
 TEST_F(FtpSessionTest, DirectoryLookUpGivesItsEntries) {
     auto connection = Connect();
     FtpFileFind finder(connection.get());
