@@ -123,6 +123,13 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 fail(name + " is longer than " + std::to_string(kMaxSettingText) + " bytes");
                 continue;
             }
+            // The folder travels to the download through the settings file, whose lines
+            // cannot carry a line break.
+            if (text->field == &CliOptions::folder &&
+                value->find_first_of("\r\n") != std::string::npos) {
+                fail(name + " cannot hold a line break");
+                continue;
+            }
             options.*(text->field) = *value;
             continue;
         }

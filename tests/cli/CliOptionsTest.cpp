@@ -68,6 +68,8 @@ TEST(CliOptions, ParsesTheCommandLine) {
         {{"u", "--folder"}, "error: --folder needs a value"},
         {{"--folder=", "u"}, "error: --folder needs a value"},
         {{"--folder", std::string(260, 'a'), "u"}, "error: --folder is longer than 259"},
+        {{"--folder", "/tmp/a\nb", "u"}, "error: --folder cannot hold a line break"},
+        {{"--folder=/tmp/a\r", "u"}, "error: --folder cannot hold a line break"},
         {{"--threads", "0", "u"}, "error: --threads takes a number from 1"},
         {{"--threads", "-3", "u"}, "error: --threads takes"},
         {{"--threads", "4x", "u"}, "error: --threads takes"},

@@ -93,4 +93,18 @@ TEST(SettingsOverlay, WithoutOptionsTheCopyIsTheFile) {
     EXPECT_EQ(ReadFile(overlay->path()), kUserIni);
 }
 
+TEST(SettingsOverlay, AnOptionTheCopyCannotHoldFailsTheCopy) {
+    TempDir dir;
+    WriteFile(dir / "dnld.ini", kUserIni);
+    const std::string pathBefore = SettingsFilePath();
+    CliOptions options;
+    options.folder = dir / "a\nb";
+    std::string error;
+    auto overlay = SettingsOverlay::Create(dir / "dnld.ini", options, error);
+    EXPECT_FALSE(overlay);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(SettingsFilePath(), pathBefore);
+    EXPECT_EQ(ReadFile(dir / "dnld.ini"), kUserIni);
+}
+
 }  // namespace
