@@ -25,6 +25,9 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     localPath = target.localPath;
     struct stat before {};
     const bool existed = !localPath.empty() && ::stat(localPath.c_str(), &before) == 0;
+    // A re-check that fails before its answer is checked has found no change; the value
+    // left by the previous element must not speak for this one.
+    m_Modified = 0;
     if (!localPath.empty()) {
         if (target.parts.scheme.find("ftp") != std::string::npos)
             FtpGet(target.canonical, localPath);

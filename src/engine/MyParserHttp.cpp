@@ -181,8 +181,9 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
             CompareCalendarDate(m_ElemTime, lastModified) > 0) {
             result = 0;
             m_Modified = 0;
-        } else if (result == 0 || result == 304) {
-            // 304: the server itself says the stored copy is current.
+        } else if (result != 200) {
+            // 304: the server itself says the stored copy is current. Any other answer
+            // stores nothing, so the copy on disk is still the old one.
             m_Modified = 0;
         }
     }
