@@ -151,6 +151,10 @@ void FtpHandle::Start(Operation operation, const std::string& path, std::uintptr
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, rules.lowSpeedSeconds);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, rules.lowSpeedSeconds);
+    const TransferLimits& limits = m_session->GetTransferLimits();
+    curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+    m_maxBodyBytes = limits.maxBodyBytes;
+    m_bodyBytes = 0;
 
     m_attempt = 0;
     m_done = false;
@@ -291,11 +295,17 @@ std::size_t FtpHandle::OnWrite(char* data, std::size_t size, std::size_t count, 
         handle->m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    std::size_t taken = length;
+    if (handle->m_maxBodyBytes > 0 && handle->m_bodyBytes + length > handle->m_maxBodyBytes)
+        taken = static_cast<std::size_t>(handle->m_maxBodyBytes - handle->m_bodyBytes);
     try {
-        handle->m_block.assign(data, length);
+        handle->m_block.assign(data, taken);
     } catch (...) {
         return 0;
     }
+    handle->m_bodyBytes += taken;
+    // Taking less than offered ends the transfer; the bytes taken are still read.
+    if (taken < length) return taken;
     if (!handle->m_gotData) {
         handle->m_gotData = true;
         handle->Report(kStatusResponseReceived);

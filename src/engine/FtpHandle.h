@@ -90,6 +90,8 @@ class FtpHandle {
     bool m_gotData = false;
     std::string m_block;  // received data not yet handed out
     bool m_paused = false;
+    std::uint64_t m_bodyBytes = 0;  // data of the running operation taken so far
+    std::uint64_t m_maxBodyBytes = 0;
     std::int64_t m_fileTime = -1;
     std::int64_t m_length = -1;
 

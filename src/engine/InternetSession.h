@@ -12,6 +12,7 @@
 #include "engine/HttpFile.h"
 #include "engine/InternetConstants.h"
 #include "engine/InternetErrors.h"
+#include "engine/TransferLimits.h"
 
 class FtpFile;
 class FtpHandle;
@@ -71,6 +72,11 @@ class InternetSession {
     };
     ConnectRules GetConnectRules() const;
 
+    // The limits every FTP transfer of this session is held to; HTTP connections carry their
+    // own (HttpConnection::SetTransferLimits).
+    void SetTransferLimits(const TransferLimits& limits) { m_limits = limits; }
+    const TransferLimits& GetTransferLimits() const { return m_limits; }
+
     // Raises a status report when the callback is enabled. Never throws: it runs inside
     // libcurl's callbacks.
     void ReportStatus(std::uintptr_t context, int status, std::string_view info = {}) noexcept;
@@ -84,6 +90,7 @@ class InternetSession {
     void CloseFtpHandles();
 
     std::string m_agent;
+    TransferLimits m_limits;
     std::uintptr_t m_context;
     int m_accessType;
     std::string m_proxy;

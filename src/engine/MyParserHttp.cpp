@@ -30,6 +30,14 @@ std::uint32_t NonNegative(int value) {
     return value > 0 ? static_cast<std::uint32_t>(value) : 0;
 }
 
+// The download's limits on every transfer.
+TransferLimits DownloadLimits() {
+    TransferLimits limits;
+    limits.totalTimeoutMs = static_cast<long>(NonNegative(SessionTransferTimeOut.load())) * 1000;
+    limits.maxBodyBytes = std::uint64_t{NonNegative(SessionMaxFileKB.load())} * 1024;
+    return limits;
+}
+
 MySession* CreateSession(int index) {
     auto* session = new MySession(kUserAgent, static_cast<std::uintptr_t>(index),
                                   kOpenTypePreconfig, nullptr, nullptr, 0);
@@ -37,15 +45,13 @@ MySession* CreateSession(int index) {
     session->SetOption(kOptionConnectBackoff, NonNegative(SessionDelay.load()));
     session->SetOption(kOptionConnectRetries, NonNegative(SessionRetries.load()));
     session->EnableStatusCallback(true);
+    // FTP transfers take the session's limits, HTTP connections their own.
+    session->SetTransferLimits(DownloadLimits());
     return session;
 }
 
-// The download's limits on every transfer of a connection.
 void ApplyLimits(HttpConnection& connection) {
-    TransferLimits limits;
-    limits.totalTimeoutMs = static_cast<long>(NonNegative(SessionTransferTimeOut.load())) * 1000;
-    limits.maxBodyBytes = std::uint64_t{NonNegative(SessionMaxFileKB.load())} * 1024;
-    connection.SetTransferLimits(limits);
+    connection.SetTransferLimits(DownloadLimits());
 }
 
 void DeleteRequest(HttpFile*& file, bool drainRest = true) {
