@@ -12,24 +12,85 @@
 
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
+#include "engine/UrlResolver.h"
 #include "engine/UrlUtils.h"
 #include "site/ElemList.h"
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kReferenceNames = {
-    "href", "src", "codebase", "background", "dynsrc", "lowsrc", "location", "url"};
 
 constexpr std::array<std::string_view, 9> kTextTypes = {"htm", "html", "shtml", "txt", "h",
                                                         "c",   "cpp",  "phtml", "cgi"};
 constexpr std::array<std::string_view, 7> kGraphicsTypes = {"arj", "zip", "tar", "rar",
                                                             "jpg", "gif", "bmp"};
 
-constexpr std::string_view kValueStart = "<>\"' ";
-constexpr std::string_view kValueEnd = "<>\"' #,?&";
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The five characters skipped at the start of a value.
+bool IsValueStart(char c) {
+    return c == '<' || c == '>' || c == '"' || c == '\'' || c == ' ';
+}
+
+// The nine characters that end a value.
+bool IsValueEnd(char c) {
+    switch (c) {
+        case '<':
+        case '>':
+        case '"':
+        case '\'':
+        case ' ':
+        case '#':
+        case ',':
+        case '?':
+        case '&':
+            return true;
+        default:
+            return false;
+    }
+}
+
+size_t FindValueEnd(std::string_view tag, size_t from) {
+    for (size_t i = from; i < tag.size(); ++i) {
+        if (IsValueEnd(tag[i])) return i;
+    }
+    return std::string_view::npos;
+}
+
+// Compares with the lower-case name, the text's 'A'-'Z' taken as 'a'-'z'.
+bool IsNameAt(std::string_view text, size_t at, std::string_view name) {
+    if (text.size() - at < name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = text[at + i];
+        // name holds only lower-case letters, so c | 0x20 matches it only for that letter in
+        // either case.
+        if (static_cast<char>(c | 0x20) != name[i]) return false;
+    }
+    return true;
+}
+
+// Length of the reference name that begins at text[at], 0 when none does. No name is the
+// start of another, so at most one matches, and the first position where any name matches
+// is the earliest of the names' first occurrences.
+size_t NameAt(std::string_view text, size_t at) {
+    switch (text[at] | 0x20) {
+        case 'h':
+            return IsNameAt(text, at, "href") ? 4 : 0;
+        case 's':
+            return IsNameAt(text, at, "src") ? 3 : 0;
+        case 'c':
+            return IsNameAt(text, at, "codebase") ? 8 : 0;
+        case 'b':
+            return IsNameAt(text, at, "background") ? 10 : 0;
+        case 'd':
+            return IsNameAt(text, at, "dynsrc") ? 6 : 0;
+        case 'l':
+            return IsNameAt(text, at, "lowsrc") ? 6 : IsNameAt(text, at, "location") ? 8 : 0;
+        case 'u':
+            return IsNameAt(text, at, "url") ? 3 : 0;
+        default:
+            return 0;
+    }
 }
 
 bool HasEntryIn(std::string_view extension, const auto& table) {
@@ -39,42 +100,40 @@ bool HasEntryIn(std::string_view extension, const auto& table) {
     return false;
 }
 
-// Every reference value of one tag, left to right by position.
+int WantedType(int fileTypes, std::string_view file) {
+    if (fileTypes == 2) return 1;
+    if (file.empty()) return 1;
+    const size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos) return 0;
+    const std::string_view extension = file.substr(dot + 1);
+    switch (fileTypes) {
+        case 0:
+            return HasEntryIn(extension, kTextTypes) ? 1 : 0;
+        case 1:
+            return HasEntryIn(extension, kTextTypes) || HasEntryIn(extension, kGraphicsTypes) ? 1
+                                                                                              : 0;
+        default:
+            return 0;
+    }
+}
+
+// Every reference value of one tag, left to right by position, as views into the tag.
 //
-// Each failed or taken occurrence restarts the search on the rest of the tag. Done naively
-// (a fresh lower-cased copy and fresh searches per restart) a tag of 16 KB full of attribute
-// names costs quadratic time; here the tag is lower-cased once and the next position of every
-// name, of '=' and of an end character is kept, since restarts only move forward.
-std::vector<std::string> TagValues(const std::string& tag) {
-    constexpr size_t npos = std::string::npos;
-    thread_local std::string lower;  // reused: one allocation per worker, not per tag
-    lower.assign(tag);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-
-    std::array<size_t, kReferenceNames.size()> nextName;
-    for (size_t i = 0; i < kReferenceNames.size(); ++i) {
-        nextName[i] = lower.find(kReferenceNames[i]);
-    }
-    // A find result stays right as long as the search start does not pass it.
+// Each failed or taken occurrence restarts the search on the rest of the tag. Restarts only
+// move forward, so one pass over the tag finds every name, and the next '=' and end character
+// are kept until the search passes them: a tag of 16 KB full of attribute names costs linear
+// time.
+void TagValues(std::string_view tag, std::vector<std::string_view>& values) {
+    constexpr size_t npos = std::string_view::npos;
+    values.clear();
     size_t nextEqual = tag.find('=');
-    size_t nextEnd = tag.find_first_of(kValueEnd);
+    size_t nextEnd = FindValueEnd(tag, 0);
 
-    std::vector<std::string> values;
     size_t from = 0;
     for (;;) {
-        size_t name = npos, nameLength = 0;
-        for (size_t i = 0; i < kReferenceNames.size(); ++i) {
-            if (nextName[i] != npos && nextName[i] < from) {
-                nextName[i] = lower.find(kReferenceNames[i], from);
-            }
-            if (nextName[i] < name) {
-                name = nextName[i];
-                nameLength = kReferenceNames[i].size();
-            }
-        }
-        if (name == npos) break;
+        size_t name = from, nameLength = 0;
+        while (name < tag.size() && (nameLength = NameAt(tag, name)) == 0) ++name;
+        if (nameLength == 0) break;
         const size_t afterName = name + nameLength;
         from = afterName;
 
@@ -83,15 +142,29 @@ std::vector<std::string> TagValues(const std::string& tag) {
 
         size_t start = nextEqual + 1;
         while (start < tag.size() && IsBlank(tag[start])) ++start;
-        while (start < tag.size() && kValueStart.find(tag[start]) != npos) ++start;
+        while (start < tag.size() && IsValueStart(tag[start])) ++start;
 
-        if (nextEnd != npos && nextEnd < start) nextEnd = tag.find_first_of(kValueEnd, start);
+        if (nextEnd != npos && nextEnd < start) nextEnd = FindValueEnd(tag, start);
         if (nextEnd == npos) continue;
 
         values.push_back(tag.substr(start, nextEnd - start));
         from = nextEnd;
     }
-    return values;
+}
+
+// Buffers that a worker's scan reuses from tag to tag and reference to reference.
+struct ScanScratch {
+    std::string tag;
+    std::vector<std::string_view> values;
+    std::string value;
+    UrlResolver resolver;
+    std::string combined;
+    std::string address;
+};
+
+ScanScratch& Scratch() {
+    thread_local ScanScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -160,7 +233,8 @@ int MyParser::NextTagLink(std::string& value, const std::string& page, const std
                 // Without an '=' no attribute of the tag has a value: most tags of a page
                 // (</p>, <br>, <td>) are passed over without a copy.
                 if (std::memchr(text, '=', length) != nullptr) {
-                    const std::string tag(text, length);
+                    std::string& tag = Scratch().tag;
+                    tag.assign(text, length);
                     if (FindTagLink(tag, value, page, folder, localPath)) {
                         m_Start = start;
                         return 1;
@@ -181,36 +255,55 @@ int MyParser::NextTagLink(std::string& value, const std::string& page, const std
 // order in which a recursion over the rest of the tag would hand them back.
 int MyParser::FindTagLink(const std::string& tag, std::string& value, const std::string& page,
                           const std::string& folder, const std::string& localPath) {
-    std::vector<std::string> values = TagValues(tag);
+    ScanScratch& scratch = Scratch();
+    std::vector<std::string_view>& values = scratch.values;
+    TagValues(tag, values);
     if (values.empty()) return 0;
-    for (size_t i = values.size() - 1; i > 0; --i) AddLink(page, values[i], folder, localPath);
-    value = std::move(values.front());
+    for (size_t i = values.size() - 1; i > 0; --i) {
+        scratch.value.assign(values[i]);
+        AddLink(page, scratch.value, folder, localPath);
+    }
+    value.assign(values.front());
     return 1;
 }
 
 void MyParser::AddLink(const std::string& page, const std::string& value, const std::string&,
                        const std::string&) {
-    const UrlParts parts = SplitUrl(page, value);
-    // Four empty parts mean the reference could not be combined with the page.
-    if (parts.scheme.empty() && parts.host.empty() && parts.directory.empty() &&
-        parts.file.empty()) {
-        return;
+    ScanScratch& scratch = Scratch();
+    std::string& combined = scratch.combined;
+    // The combination failed, or gave no text: both mean four empty parts.
+    if (!scratch.resolver.Resolve(page, value, combined) || combined.empty()) return;
+    const UrlPartViews parts = CutUrl(combined);
+    // The parts are the whole combined address in order, so it is already the built address
+    // unless the scheme or the host's "//" has to be supplied.
+    const bool built = !parts.scheme.empty() && parts.host.starts_with("//");
+    if (!built) {
+        std::string& address = scratch.address;
+        address.assign(parts.scheme.empty() ? std::string_view("HTTP:") : parts.scheme);
+        if (!parts.host.starts_with("//")) address += "//";
+        address += parts.host;
+        address += parts.directory;
+        address += parts.file;
     }
-    const std::string address = BuildUrl(parts);
+    const std::string& address = built ? combined : scratch.address;
 
     switch (m_Area) {
-        case 0:
-            if ((parts.host + parts.directory).find(m_AreaBase) == std::string::npos) return;
+        case 0: {
+            // Host and directory follow the scheme in the combined address.
+            const std::string_view hostAndDirectory = std::string_view(combined).substr(
+                parts.scheme.size(), parts.host.size() + parts.directory.size());
+            if (hostAndDirectory.find(m_AreaBase) == std::string_view::npos) return;
             break;
+        }
         case 1:
-            if (parts.host.find(m_AreaBase) == std::string::npos) return;
+            if (parts.host.find(m_AreaBase) == std::string_view::npos) return;
             break;
         case 2:
             break;
         default:
             return;
     }
-    if (!IsWantedType(parts.file, parts.directory)) return;
+    if (!WantedType(m_FileTypes, parts.file)) return;
 
     std::lock_guard<std::mutex> lock(ElementLock);
     if (m_pList == nullptr || IsInList(*m_pList, address)) return;
@@ -230,20 +323,7 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
 }
 
 int MyParser::IsWantedType(const std::string& file, const std::string&) const {
-    if (m_FileTypes == 2) return 1;
-    if (file.empty()) return 1;
-    const size_t dot = file.rfind('.');
-    if (dot == std::string::npos) return 0;
-    const std::string_view extension = std::string_view(file).substr(dot + 1);
-    switch (m_FileTypes) {
-        case 0:
-            return HasEntryIn(extension, kTextTypes) ? 1 : 0;
-        case 1:
-            return HasEntryIn(extension, kTextTypes) || HasEntryIn(extension, kGraphicsTypes) ? 1
-                                                                                              : 0;
-        default:
-            return 0;
-    }
+    return WantedType(m_FileTypes, file);
 }
 
 int MyParser::IsInList(const ElemList& list, const std::string& address) {

@@ -25,12 +25,28 @@ bool IsScheme(std::string_view text) {
     return true;
 }
 
+// string_view::find_first_of calls memchr once per character; these sets are tiny.
+size_t FindSchemeEnd(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':' || c == '/' || c == '?') return i;
+    }
+    return std::string_view::npos;
+}
+
+size_t FindAuthorityEnd(std::string_view text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '/' || text[i] == '?') return i;
+    }
+    return std::string_view::npos;
+}
+
 // Cuts an address as the regular expression of RFC 3986 appendix B does; a text before ':'
 // that is no valid scheme leaves the whole address a relative path.
 Reference Parse(std::string_view text) {
     Reference ref;
     text = text.substr(0, text.find('#'));
-    const size_t colon = text.find_first_of(":/?");
+    const size_t colon = FindSchemeEnd(text);
     if (colon != std::string_view::npos && text[colon] == ':' && IsScheme(text.substr(0, colon))) {
         ref.hasScheme = true;
         ref.scheme = text.substr(0, colon);
@@ -38,7 +54,7 @@ Reference Parse(std::string_view text) {
     }
     if (text.starts_with("//")) {
         ref.hasAuthority = true;
-        const size_t end = text.find_first_of("/?", 2);
+        const size_t end = FindAuthorityEnd(text, 2);
         ref.authority = text.substr(2, end == std::string_view::npos ? end : end - 2);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end);
     }
@@ -51,23 +67,38 @@ Reference Parse(std::string_view text) {
     return ref;
 }
 
-std::string Merge(const Reference& base, std::string_view path) {
-    if (base.hasAuthority && base.path.empty()) return "/" + std::string(path);
+// The part of the base path that a relative path is appended to (RFC 3986 section 5.2.3).
+std::string_view MergePrefix(const Reference& base) {
+    if (base.hasAuthority && base.path.empty()) return "/";
     const size_t slash = base.path.rfind('/');
-    if (slash == std::string_view::npos) return std::string(path);
-    return std::string(base.path.substr(0, slash + 1)) + std::string(path);
+    if (slash == std::string_view::npos) return {};
+    return base.path.substr(0, slash + 1);
 }
 
-// Removes the last segment and its preceding '/' from out.
-void DropLastSegment(std::string& out) {
+// Whether a segment of path is "." or "..". The start of path counts as a segment start.
+bool HasDotSegment(std::string_view path) {
+    for (size_t i = path.find('.'); i != std::string_view::npos; i = path.find('.', i + 1)) {
+        if (i > 0 && path[i - 1] != '/') continue;
+        size_t end = i + 1;
+        if (end < path.size() && path[end] == '.') ++end;
+        if (end == path.size() || path[end] == '/') return true;
+    }
+    return false;
+}
+
+// Removes the last segment and its preceding '/' from the text of out after origin.
+void DropLastSegment(std::string& out, size_t origin) {
     const size_t slash = out.rfind('/');
-    out.erase(slash == std::string::npos ? 0 : slash);
+    out.erase(slash == std::string::npos || slash < origin ? origin : slash);
 }
 
-}  // namespace
-
-std::string RemoveDotSegments(std::string_view in) {
-    std::string out;
+// Appends path without its dot segments to out; the text already in out is left alone.
+void AppendWithoutDotSegments(std::string& out, std::string_view in) {
+    if (!HasDotSegment(in)) {
+        out.append(in);
+        return;
+    }
+    const size_t origin = out.size();
     while (!in.empty()) {
         if (in.starts_with("../")) {
             in.remove_prefix(3);
@@ -79,10 +110,10 @@ std::string RemoveDotSegments(std::string_view in) {
             in = "/";
         } else if (in.starts_with("/../")) {
             in.remove_prefix(3);
-            DropLastSegment(out);
+            DropLastSegment(out, origin);
         } else if (in == "/..") {
             in = "/";
-            DropLastSegment(out);
+            DropLastSegment(out, origin);
         } else if (in == "." || in == "..") {
             in = {};
         } else {
@@ -92,55 +123,95 @@ std::string RemoveDotSegments(std::string_view in) {
             in.remove_prefix(length);
         }
     }
+}
+
+}  // namespace
+
+std::string RemoveDotSegments(std::string_view in) {
+    std::string out;
+    AppendWithoutDotSegments(out, in);
     return out;
 }
 
-std::optional<std::string> ResolveUrl(std::string_view baseText, std::string_view referenceText) {
+bool UrlResolver::Resolve(std::string_view baseText, std::string_view referenceText,
+                          std::string& out) {
     const Reference base = Parse(baseText);
     const Reference ref = Parse(referenceText);
+    if (!ref.hasScheme && !base.hasScheme) return false;
 
-    Reference target;
-    std::string path;
-    if (ref.hasScheme) {
-        target = ref;
-        path = RemoveDotSegments(ref.path);
+    const Reference& origin = ref.hasScheme ? ref : base;
+    out.assign(origin.scheme);
+    out += ':';
+    const Reference& authority = ref.hasScheme || ref.hasAuthority ? ref : base;
+    if (authority.hasAuthority) {
+        out += "//";
+        out += authority.authority;
+    }
+    const size_t pathStart = out.size();
+
+    std::string_view query = ref.query;
+    bool hasQuery = ref.hasQuery;
+    if (ref.hasScheme || ref.hasAuthority || ref.path.starts_with('/')) {
+        AppendWithoutDotSegments(out, ref.path);
+    } else if (ref.path.empty()) {
+        out += base.path;
+        if (!ref.hasQuery) {
+            query = base.query;
+            hasQuery = base.hasQuery;
+        }
     } else {
-        if (!base.hasScheme) return std::nullopt;
-        target.scheme = base.scheme;
-        target.hasScheme = true;
-        if (ref.hasAuthority) {
-            target.authority = ref.authority;
-            target.hasAuthority = true;
-            path = RemoveDotSegments(ref.path);
-            target.query = ref.query;
-            target.hasQuery = ref.hasQuery;
+        const std::string_view prefix = MergePrefix(base);
+        // The prefix ends in '/', so the dot segments of the merged path are those of its
+        // two pieces.
+        if (!HasDotSegment(prefix) && !HasDotSegment(ref.path)) {
+            out += prefix;
+            out += ref.path;
         } else {
-            target.authority = base.authority;
-            target.hasAuthority = base.hasAuthority;
-            if (ref.path.empty()) {
-                path = base.path;
-                target.query = ref.hasQuery ? ref.query : base.query;
-                target.hasQuery = ref.hasQuery || base.hasQuery;
-            } else {
-                path = RemoveDotSegments(ref.path.starts_with('/') ? std::string(ref.path)
-                                                                   : Merge(base, ref.path));
-                target.query = ref.query;
-                target.hasQuery = ref.hasQuery;
-            }
+            m_merged.assign(prefix);
+            m_merged += ref.path;
+            AppendWithoutDotSegments(out, m_merged);
         }
     }
+    if (authority.hasAuthority && (out.size() == pathStart || out[pathStart] != '/')) {
+        out.insert(pathStart, 1, '/');
+    }
+    if (hasQuery) {
+        out += '?';
+        out += query;
+    }
+    return true;
+}
 
-    std::string result(target.scheme);
-    result += ':';
-    if (target.hasAuthority) {
-        result += "//";
-        result += target.authority;
-        if (path.empty() || path[0] != '/') result += '/';
-    }
-    result += path;
-    if (target.hasQuery) {
-        result += '?';
-        result += target.query;
-    }
+std::optional<std::string> ResolveUrl(std::string_view base, std::string_view reference) {
+    UrlResolver resolver;
+    std::string result;
+    if (!resolver.Resolve(base, reference, result)) return std::nullopt;
     return result;
+}
+
+UrlPartViews CutUrl(std::string_view rest) {
+    UrlPartViews parts;
+    const size_t colon = rest.find(':');
+    if (colon != std::string_view::npos) {
+        parts.scheme = rest.substr(0, colon + 1);
+        rest.remove_prefix(colon + 1);
+    }
+    // Only an authority makes a host: "mailto:a/b" has none, whatever follows its scheme.
+    if (rest.starts_with("//")) {
+        const size_t slash = rest.find('/', 2);
+        if (slash != std::string_view::npos) {
+            parts.host = rest.substr(0, slash + 1);
+            rest.remove_prefix(slash + 1);
+        }
+    }
+    const size_t last = rest.rfind('/');
+    if (last != std::string_view::npos) {
+        parts.directory = rest.substr(0, last + 1);
+        parts.file = rest.substr(last + 1);
+    } else if (rest.find('.') != std::string_view::npos) {
+        parts.file = rest;
+    } else {
+        parts.directory = rest;
+    }
+    return parts;
 }

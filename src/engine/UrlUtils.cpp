@@ -25,37 +25,22 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 UrlParts SplitUrl(std::string_view base, std::string_view reference) {
     UrlParts parts;
-    const std::optional<std::string> combined = ResolveUrl(base, reference);
-    if (!combined) return parts;
-    std::string_view rest = *combined;
-
-    const size_t colon = rest.find(':');
-    if (colon != std::string_view::npos) {
-        parts.scheme = rest.substr(0, colon + 1);
-        rest.remove_prefix(colon + 1);
-    }
-    // Only an authority makes a host: "mailto:a/b" has none, whatever follows its scheme.
-    if (rest.starts_with("//")) {
-        const size_t slash = rest.find('/', 2);
-        if (slash != std::string_view::npos) {
-            parts.host = rest.substr(0, slash + 1);
-            rest.remove_prefix(slash + 1);
-        }
-    }
-    const size_t last = rest.rfind('/');
-    if (last != std::string_view::npos) {
-        parts.directory = rest.substr(0, last + 1);
-        parts.file = rest.substr(last + 1);
-    } else if (rest.find('.') != std::string_view::npos) {
-        parts.file = rest;
-    } else {
-        parts.directory = rest;
-    }
+    UrlResolver resolver;
+    std::string combined;
+    if (!resolver.Resolve(base, reference, combined)) return parts;
+    const UrlPartViews views = CutUrl(combined);
+    parts.scheme = views.scheme;
+    parts.host = views.host;
+    parts.directory = views.directory;
+    parts.file = views.file;
     return parts;
 }
 
 std::string BuildUrl(const UrlParts& parts) {
-    std::string url = parts.scheme.empty() ? "HTTP:" : parts.scheme;
+    std::string url;
+    url.reserve(7 + parts.scheme.size() + parts.host.size() + parts.directory.size() +
+                parts.file.size());
+    url = parts.scheme.empty() ? std::string_view("HTTP:") : std::string_view(parts.scheme);
     if (!parts.host.starts_with("//")) url += "//";
     url += parts.host;
     url += parts.directory;

@@ -148,6 +148,30 @@ TEST_F(ScanTest, AreaAndDepthDecideWhatIsAppended) {
     }
 }
 
+TEST_F(ScanTest, AddressWithoutHostIsJudgedByItsDirectoryAndGainsSlashes) {
+    const struct {
+        int area;
+        std::string base;
+        std::string reference;
+        std::vector<Listed> expected;
+    } cases[] = {
+        {0, "//host/docs/", "mailto:x//host/docs/y", {{"mailto://x//host/docs/y", 0}}},
+        {0, "//host/docs/", "mailto:a/b", {}},
+        {1, "//host/", "mailto:x//host/y", {}},
+        {2, "//host/", "mailto:me@host", {{"mailto://me@host", 1}}},
+        {2, "//host/", "news:a//host/", {{"news://a//host/", 0}}},
+    };
+    for (const auto& c : cases) {
+        list.Clear();
+        parser.m_Area = c.area;
+        parser.m_AreaBase = c.base;
+        parser.m_MaxDepth = 2;
+        EXPECT_EQ(ScanWithDepths("<a href='" + c.reference + "'>", "http://host/docs/p.html"),
+                  c.expected)
+            << c.area << " " << c.reference;
+    }
+}
+
 TEST_F(ScanTest, ListedAddressesAreNotAddedAgainAndCaseCounts) {
     Preload("http://host/x.html");
     EXPECT_EQ(Scan("<a href='x.html'><a href='X.html'><img src='X.html'>"),
