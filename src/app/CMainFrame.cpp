@@ -51,7 +51,6 @@ bool CMainFrame::OnCreate() {
 void CMainFrame::CreateToolBars() {
     m_wndToolBar = new CToolBarEx(QStringLiteral("Standard"), this);
     m_wndToolBar->setObjectName(QStringLiteral("toolbar%1").arg(res::IDR_MAINTOOLBAR));
-    m_wndToolBar->setIconSize(QSize(16, 15));
     m_wndToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_wndToolBar->AddButton(Action(res::ID_FILE_NEW), res::ID_FILE_NEW);
     m_wndToolBar->AddButton(Action(res::ID_FILE_OPEN), res::ID_FILE_OPEN);
@@ -59,15 +58,16 @@ void CMainFrame::CreateToolBars() {
     m_wndToolBar->SetButtonText(res::ID_FILE_NEW, QStringLiteral("New"));
     m_wndToolBar->SetButtonText(res::ID_FILE_OPEN, QStringLiteral("&Open"));
     m_wndToolBar->SetButtonText(res::ID_FILE_SAVE, QStringLiteral("Save"));
+    m_wndToolBar->SetSizes(QSize(42, 40), QSize(16, 15));
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
     m_wndAddressBar = new CAddressBar(this);
     m_wndAddressBar->setObjectName(QStringLiteral("toolbar%1").arg(res::IDR_ADDRESSBAR));
-    m_wndAddressBar->setIconSize(QSize(16, 17));
     m_wndAddressBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const int blanks[] = {res::ID_BLANK_2, res::ID_BLANK_3, res::ID_BLANK_1, res::ID_BLANK_4};
     m_wndAddressBar->Load(Action(res::ID_SITE_DOWNLOAD), res::ID_ADDRESS_PLACE,
                           res::ID_SITE_DOWNLOAD, blanks, 4);
+    m_wndAddressBar->SetSizes(QSize(42, 40), QSize(16, 17));
     // Beside the main toolbar, in the same row.
     addToolBar(Qt::TopToolBarArea, m_wndAddressBar);
 }

@@ -2,6 +2,7 @@
 #include "bars/CToolBarEx.h"
 
 #include <QAction>
+#include <QToolButton>
 
 namespace {
 const char* const kIdProperty = "commandId";
@@ -16,6 +17,7 @@ CToolBarEx::CToolBarEx(const QString& title, QWidget* parent) : QToolBar(title, 
 QAction* CToolBarEx::AddButton(QAction* action, int id) {
     action->setProperty(kIdProperty, id);
     addAction(action);
+    if (m_sizeButton.isValid()) widgetForAction(action)->setFixedSize(m_sizeButton);
     return action;
 }
 
@@ -38,4 +40,14 @@ void CToolBarEx::SetButtonText(int id, const QString& text) {
 QWidget* CToolBarEx::ButtonWidget(int id) const {
     QAction* action = ActionOf(id);
     return action == nullptr ? nullptr : widgetForAction(action);
+}
+
+void CToolBarEx::SetSizes(const QSize& sizeButton, const QSize& sizeImage) {
+    m_sizeButton = sizeButton;
+    setIconSize(sizeImage);
+    for (QAction* action : actions()) {
+        // Widgets in the bar, the address edit among them, keep their own size.
+        if (qobject_cast<QToolButton*>(widgetForAction(action)) != nullptr)
+            widgetForAction(action)->setFixedSize(sizeButton);
+    }
 }

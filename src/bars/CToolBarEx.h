@@ -19,4 +19,9 @@ class CToolBarEx : public QToolBar {
     // The label shown under the button's picture.
     void SetButtonText(int id, const QString& text);
     QWidget* ButtonWidget(int id) const;
+    // Every button of the bar, present and later, gets sizeButton; the pictures sizeImage.
+    void SetSizes(const QSize& sizeButton, const QSize& sizeImage);
+
+  private:
+    QSize m_sizeButton;  // invalid until SetSizes: the style's own size
 };

@@ -68,6 +68,27 @@ TEST_F(MainFrame, ToolbarsAndTheAddressEdit) {
     EXPECT_GT(Frame()->AddressBar()->x(), Frame()->ToolBar()->x());
 }
 
+TEST_F(MainFrame, ToolbarButtonsAndPicturesHaveTheirBarsSizes) {
+    struct Bar {
+        const CToolBarEx* bar;
+        std::vector<int> buttons;
+        QSize image;
+    };
+    const std::vector<Bar> bars = {
+        {Frame()->ToolBar(), {57600, 57601, 57603}, QSize(16, 15)},
+        {Frame()->AddressBar(), {32778, 32779, 32776, 32780, 32777}, QSize(16, 17)},
+    };
+    for (const Bar& b : bars) {
+        EXPECT_EQ(b.bar->iconSize(), b.image) << b.bar->objectName().toStdString();
+        for (int id : b.buttons) {
+            ASSERT_NE(b.bar->ButtonWidget(id), nullptr) << id;
+            EXPECT_EQ(b.bar->ButtonWidget(id)->size(), QSize(42, 40)) << id;
+        }
+    }
+    // The edit keeps the width of its place.
+    EXPECT_EQ(Frame()->AddressEdit()->width(), 400);
+}
+
 TEST_F(MainFrame, SiteDownloadButtonIsCheckedWhileTheDocumentRuns) {
     QAction* download = Frame()->Action(res::ID_SITE_DOWNLOAD);
     EXPECT_FALSE(download->isChecked());
