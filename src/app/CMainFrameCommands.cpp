@@ -8,7 +8,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
-#include <QWhatsThis>
 #include <string_view>
 
 #include "app/CMainFrame.h"
@@ -44,6 +43,7 @@ bool AlwaysDisabled(int id) {
         case res::ID_FILE_PRINT_PREVIEW:
         case res::ID_FILE_SEND_MAIL:
         case res::ID_HELP_FINDER:
+        case res::ID_CONTEXT_HELP:  // Shift+F1: no window offers context help
         case res::ID_CONFIGURATION:
             return true;
         default:
@@ -140,8 +140,6 @@ void CMainFrame::CreateActions() {
     connect(Action(res::ID_PREV_PANE), &QAction::triggered, this, [this] {
         if (CChildFrame* child = ActiveChild()) child->ActivateNextPane(true);
     });
-    connect(Action(res::ID_CONTEXT_HELP), &QAction::triggered, this,
-            [] { QWhatsThis::enterWhatsThisMode(); });
 }
 
 void CMainFrame::BuildMenus() {

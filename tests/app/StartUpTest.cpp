@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+#include <QWhatsThis>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -209,9 +210,15 @@ TEST_F(StartUp, AcceleratorTableBindsTheStandardKeys) {
 
 TEST_F(StartUp, CommandsWithoutACounterpartAreDisabled) {
     ASSERT_TRUE(Start());
-    for (int id : {res::ID_FILE_PRINT_SETUP, res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW,
-                   res::ID_FILE_SEND_MAIL, res::ID_HELP_FINDER, res::ID_CONFIGURATION})
+    for (int id :
+         {res::ID_FILE_PRINT_SETUP, res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW,
+          res::ID_FILE_SEND_MAIL, res::ID_HELP_FINDER, res::ID_CONTEXT_HELP, res::ID_CONFIGURATION})
         EXPECT_FALSE(Frame()->Action(id)->isEnabled()) << id;
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+    guitest::ProcessEvents();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     EXPECT_EQ(Frame()->Action(res::ID_SITE_DOWNLOAD)->statusTip(), "Download start/end");
 }
 
