@@ -11,6 +11,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ProgressState.h"
 #include "cli/SettingsOverlay.h"
+#include "cli/StartChecks.h"
 #include "cli/StopSignal.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
@@ -42,8 +43,10 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         Print(out, "trawlix-cli " + version + "\n");
         return kExitDone;
     }
-    if (!parsed.error.empty()) {
-        Print(err, "trawlix-cli: " + parsed.error + "\n\n" + CliUsage());
+    std::string usageError = parsed.error;
+    if (usageError.empty() && options.url) usageError = StartAddressProblem(*options.url);
+    if (!usageError.empty()) {
+        Print(err, "trawlix-cli: " + usageError + "\n\n" + CliUsage());
         return kExitUsage;
     }
 
@@ -57,6 +60,11 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     if (!StopSignal::Install()) {
         Print(err, "trawlix-cli: cannot install the signal handlers\n");
         return kExitDocument;
+    }
+    if (const std::string problem = DownloadFolderProblem(CVandorDoc::ReadDownloadFolder());
+        !problem.empty()) {
+        Print(err, "trawlix-cli: " + problem + "\n");
+        return kExitUsage;
     }
     const bool display = !options.quiet && ::isatty(fileno(out)) == 1;
 
@@ -91,6 +99,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         SummaryLine(counters.m_nFound.load(), counters.m_nFetched.load(), counters.m_nBytes.load());
     if (end == CliDownload::End::Interrupted) summary += " (interrupted)";
     Print(out, summary + "\n");
+    if (end == CliDownload::End::Drained && counters.m_nFetched.load() == 0)
+        Print(err, "trawlix-cli: nothing could be stored from " + frame.AddressText() + "\n");
     if (!saveError.empty()) {
         Print(err, saveError + "\n");
         return kExitDocument;

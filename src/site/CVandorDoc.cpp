@@ -45,10 +45,7 @@ void CVandorDoc::Start() {
     ReapFinishedWorkers();
     m_frame.SavePane(0);
 
-    m_DownloadFolder = GetSetupString(keys::DownloadFolder, DefaultDownloadFolder());
-    // An empty setting would otherwise put every site into the file system's root.
-    if (m_DownloadFolder.empty()) m_DownloadFolder = DefaultDownloadFolder();
-    if (m_DownloadFolder.back() != '/') m_DownloadFolder += '/';
+    m_DownloadFolder = ReadDownloadFolder();
 
     m_nThreads =
         std::clamp(GetSetupInt(keys::NumberOfTreads, defaults::NumberOfTreads), 0, kMaxWorkers);
@@ -87,6 +84,14 @@ void CVandorDoc::Start() {
     }
     m_bRunning = 1;
     m_frame.StartStatsTimer();
+}
+
+std::string CVandorDoc::ReadDownloadFolder() {
+    std::string folder = GetSetupString(keys::DownloadFolder, DefaultDownloadFolder());
+    // An empty setting would otherwise put every site into the file system's root.
+    if (folder.empty()) folder = DefaultDownloadFolder();
+    if (folder.back() != '/') folder += '/';
+    return folder;
 }
 
 void CVandorDoc::Stop() {

@@ -52,6 +52,10 @@ class CVandorDoc {
 
     bool IsRunning() const { return m_bRunning != 0; }
 
+    // The download folder as a start reads it: "DownloadFolder", the default folder when
+    // that is empty, always ending in '/'.
+    static std::string ReadDownloadFolder();
+
     ElemList m_ElemList;
     std::string m_StartAddress;
     std::string m_DownloadFolder;

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // How a run of trawlix-cli ends when the download cannot make progress.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 #include "CliProcess.h"
+#include "cli/StartChecks.h"
 #include "site/ElemList.h"
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
@@ -14,9 +18,37 @@
 namespace {
 
 using clitest::RunCli;
+using testsupport::ListFiles;
 using testsupport::TempDir;
 using testsupport::TestHttpServer;
 using testsupport::WriteFile;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A port on 127.0.0.1 that is bound but never listens: connecting to it is refused.
+class RefusingPort {
+  public:
+    RefusingPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(m_fd); }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+  private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 
 TEST(CliRunEnd, ADocumentWithOpenElementsButNoWorkersEnds) {
     TestHttpServer server;
@@ -35,6 +67,67 @@ TEST(CliRunEnd, ADocumentWithOpenElementsButNoWorkersEnds) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Trawlix: 1 known, 0 stored, 0000 KB received\n");
     EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(CliRunEnd, InputThatCanGiveNoCopyIsRefusedWithAMessage) {
+    TestHttpServer server;
+    server.Serve("/a.html", {.body = "<html>a</html>"});
+    RefusingPort refusing;
+    TempDir run, downloads;
+    WriteFile(run / "plain-file", "not a folder");
+    WriteFile(run / "quick.ini", "[Setup]\nDelay=0\nNumberOfTreads=1\n");
+    struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string errPart;
+    } cases[] = {
+        {{""}, 2, "the address names no server"},
+        {{"http://"}, 2, "the address names no server"},
+        {{"http:///a.html"}, 2, "the address names no server"},
+        {{"  "}, 2, "the address names no server"},
+        {{"--folder", "/proc/trawlix/copies", server.url("/a.html")},
+         2,
+         "cannot create the download folder /proc/trawlix/copies/"},
+        {{"--folder", run / "plain-file/sub", server.url("/a.html")},
+         2,
+         "cannot create the download folder"},
+        {{refusing.url("/a.html")}, 0, "nothing could be stored from " + refusing.url("/a.html")},
+        {{server.url("/missing.html")}, 0, "nothing could be stored from"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--quiet", "--settings", run / "quick.ini"};
+        if (c.args.front() != "--folder") args.insert(args.end(), {"--folder", downloads.path()});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = RunCli(args, run.path());
+        const std::string name = c.args.back();
+        EXPECT_EQ(result.exitCode, c.exitCode) << name << ": " << result.err;
+        EXPECT_TRUE(Contains(result.err, c.errPart)) << name << ": " << result.err;
+        if (c.exitCode == 2) {
+            EXPECT_EQ(result.out, "") << name;
+        }
+    }
+    EXPECT_EQ(ListFiles(downloads.path()), std::vector<std::string>{});
+    EXPECT_TRUE(server.RequestsFor("/a.html").empty());
+
+    // A copy that stores something says nothing more.
+    const auto result = RunCli({"--quiet", "--settings", run / "quick.ini", "--folder",
+                                downloads / "new/deeper", server.url("/a.html")},
+                               run.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ListFiles(downloads / "new/deeper"),
+              std::vector<std::string>{server.host() + "/a.html"});
+}
+
+TEST(CliRunEnd, AStartAddressNamesAServerAfterNormalising) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://host/", true}, {"host", true},        {"host:8080/x", true},
+        {"ftp://h/pub/", true}, {"https://h/x", true}, {"", false},
+        {"http://", false},     {"http:///x", false},  {"   ", false},
+        {"http://a b/", false},
+    };
+    for (const auto& [address, usable] : cases)
+        EXPECT_EQ(StartAddressProblem(address).empty(), usable) << "[" << address << "]";
 }
 
 }  // namespace

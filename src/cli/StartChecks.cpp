@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "cli/StartChecks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/UrlUtils.h"
+
+std::string StartAddressProblem(const std::string& address) {
+    const std::string normalized = NormalizeUrl(address);
+    const UrlParts parts = SplitUrl(normalized, normalized);
+    // The host part is "//name/".
+    const std::string name =
+        parts.host.size() > 3 ? parts.host.substr(2, parts.host.size() - 3) : std::string();
+    const bool usable = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == 0x7f;
+    });
+    if (usable) return "";
+    return "cannot copy from \"" + address + "\": the address names no server";
+}
+
+std::string DownloadFolderProblem(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return "cannot create the download folder " + folder + ": " + ec.message();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot write to the download folder " + folder + ": " + std::strerror(errno);
+    return "";
+}
