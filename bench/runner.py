@@ -29,6 +29,7 @@ import http.client
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True
 import sitegen  # noqa: E402
 
 INDEX_NAME = re.compile(r"^index_\d+\.html$")
