@@ -91,6 +91,7 @@ class CMainFrame : public QMainWindow, public FrameServices {
     // The open document windows, listed at the end of the Window menu when it opens.
     void FillWindowList(QMenu* menu);
     void OnArrangeIcons();
+    void OnTileHorizontal();
     void CreateToolBars();
     bool CreateStatusBar();
 

@@ -8,7 +8,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/CMultiDocTemplate.h"
@@ -129,8 +131,8 @@ void CMainFrame::CreateActions() {
     });
     connect(Action(res::ID_WINDOW_CASCADE), &QAction::triggered, m_mdiArea,
             &QMdiArea::cascadeSubWindows);
-    connect(Action(res::ID_WINDOW_TILE_HORZ), &QAction::triggered, m_mdiArea,
-            &QMdiArea::tileSubWindows);
+    connect(Action(res::ID_WINDOW_TILE_HORZ), &QAction::triggered, this,
+            [this] { OnTileHorizontal(); });
     connect(Action(res::ID_WINDOW_ARRANGE), &QAction::triggered, this,
             [this] { OnArrangeIcons(); });
     connect(Action(res::ID_EDIT_PASTE), &QAction::triggered, this, [this] { OnEditPaste(); });
@@ -249,4 +251,38 @@ void CMainFrame::OnArrangeIcons() {
         window->move(x, bottom - window->height());
         x += window->width();
     }
+}
+
+void CMainFrame::OnTileHorizontal() {
+    // Windows are stacked one above the other, each the full width, the active one on top;
+    // from four windows on they fill floor(sqrt(n)) such columns, the last one taking the
+    // windows left over. Minimised windows keep a row of their own at the bottom.
+    std::vector<QMdiSubWindow*> windows;
+    int iconHeight = 0;
+    const auto history = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        QMdiSubWindow* window = *it;
+        if (window->isHidden()) continue;
+        if (window->isMinimized())
+            iconHeight = std::max(iconHeight, window->height());
+        else
+            windows.push_back(window);
+    }
+    const int n = static_cast<int>(windows.size());
+    if (n == 0) return;
+    const QRect area = m_mdiArea->viewport()->rect().adjusted(0, 0, 0, -iconHeight);
+    int columns = 1;
+    while ((columns + 1) * (columns + 1) <= n) ++columns;
+    const int width = area.width() / columns;
+    int next = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int rows = c == columns - 1 ? n - next : n / columns;
+        const int height = area.height() / rows;
+        for (int r = 0; r < rows; ++r, ++next) {
+            QMdiSubWindow* window = windows[next];
+            if (window->isMaximized()) window->showNormal();
+            window->setGeometry(area.x() + c * width, area.y() + r * height, width, height);
+        }
+    }
+    if (iconHeight > 0) OnArrangeIcons();
 }

@@ -9,8 +9,12 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/AppFixture.h"
 #include "app/CMainFrame.h"
@@ -236,6 +240,49 @@ TEST_F(DocumentCommands, DocumentWindowLayout) {
     EXPECT_EQ(child->Container()->Tree()->height(), 150);
     EXPECT_LT(child->Splitter()->widget(1)->width(), page);
 }
+
+struct TileCase {
+    int windows;
+    std::vector<int> rowsPerColumn;
+};
+
+void PrintTo(const TileCase& c, std::ostream* os) {
+    *os << c.windows << " windows";
+}
+
+class TileHorizontally : public DocumentCommands, public ::testing::WithParamInterface<TileCase> {};
+
+TEST_P(TileHorizontally, StacksTheWindowsInColumnsOfFullRows) {
+    const TileCase& c = GetParam();
+    for (int i = 1; i < c.windows; ++i) Trigger(res::ID_FILE_NEW);
+    QMdiSubWindow* active = Frame()->MdiArea()->currentSubWindow();
+    Trigger(res::ID_WINDOW_TILE_HORZ);
+
+    const QRect area = Frame()->MdiArea()->viewport()->rect();
+    const int columns = static_cast<int>(c.rowsPerColumn.size());
+    std::vector<QRect> expected;
+    for (int col = 0; col < columns; ++col) {
+        const int rows = c.rowsPerColumn[col];
+        for (int r = 0; r < rows; ++r)
+            expected.emplace_back(col * (area.width() / columns), r * (area.height() / rows),
+                                  area.width() / columns, area.height() / rows);
+    }
+    std::vector<QRect> actual;
+    for (QMdiSubWindow* w : Frame()->MdiArea()->subWindowList()) {
+        EXPECT_FALSE(w->isMaximized());
+        actual.push_back(w->geometry());
+    }
+    auto byPlace = [](const QRect& a, const QRect& b) {
+        return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+    };
+    std::sort(actual.begin(), actual.end(), byPlace);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(active->pos(), QPoint(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileHorizontally,
+                         ::testing::Values(TileCase{1, {1}}, TileCase{2, {2}}, TileCase{3, {3}},
+                                           TileCase{4, {2, 2}}, TileCase{5, {2, 3}}));
 
 TEST_F(DocumentCommands, TileAndCascadeArrangeTheDocumentWindows) {
     Trigger(res::ID_FILE_NEW);

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -60,4 +61,8 @@ inline void PrintTo(const QColor& colour, std::ostream* os) {
 
 inline void PrintTo(const QSize& size, std::ostream* os) {
     *os << size.width() << " x " << size.height();
+}
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
 }
