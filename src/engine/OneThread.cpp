@@ -63,6 +63,7 @@ void OneThread::ProcessNext() {
             m_pElements->AddHead(std::move(start));
         }
         if (sElemList* element = m_pElements->TakeNext()) {
+            m_holding = true;
             address = element->m_Url;
             if (element->m_bLoaded) {
                 m_Parser.m_IfModified = FormatIfModifiedSince(element->m_Time);
@@ -86,6 +87,7 @@ void OneThread::ProcessNext() {
 
     const bool recheck = !m_Parser.m_IfModified.empty();
     std::lock_guard lock(ElementLock);
+    m_holding = false;
     sElemList* element = m_pElements->Find(address);
     if (!element) return;
     element->m_bInWork = 0;

@@ -28,6 +28,9 @@ class OneThread {
     // Steps completed since the thread started; the CLI's end test wants every worker to
     // have looked at the list at least once.
     int Passes() const { return m_passes.load(); }
+    // True from taking an element to marking it; both happen under ElementLock, so a reader
+    // holding the lock sees the element's references already appended once this is false.
+    bool HoldsElement() const { return m_holding.load(); }
 
     // The worker's whole life; returns 0 when the loop ends.
     int InitInstance();
@@ -42,5 +45,6 @@ class OneThread {
   private:
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_passes{0};
+    std::atomic<bool> m_holding{false};
     std::thread m_thread;
 };

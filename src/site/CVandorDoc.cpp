@@ -175,10 +175,13 @@ bool CVandorDoc::IsDrained() const {
         if (!worker->Finished() && worker->Passes() == 0) return false;
     {
         std::lock_guard lock(ElementLock);
-        for (const auto& element : m_ElemList) {
-            if (element->m_bInWork) return false;
-            if (!element->m_bDone && !element->m_Url.empty()) return false;
-        }
+        // Whether a worker is busy is asked of the workers, not of m_bInWork: the second of
+        // two elements with one address keeps m_bInWork set for ever, because the marks
+        // after its fetch go to the first.
+        for (const auto& worker : m_workers)
+            if (worker->HoldsElement()) return false;
+        for (const auto& element : m_ElemList)
+            if (!element->m_bInWork && !element->m_bDone && !element->m_Url.empty()) return false;
     }
     for (int i = 0; i < std::min<int>(WorkerCount, kMaxWorkers); ++i)
         if (ThreadActivity[i] != 0) return false;

@@ -43,7 +43,7 @@ class CVandorDoc {
     std::string OpenFrom(const std::string& path);
 
     // True once every worker of the last start has looked at the list at least once, no
-    // element is open or in work, and every worker is idle.
+    // element is open, no worker holds a taken element, and every worker is idle.
     bool IsDrained() const;
     // Workers of this document still inside their loop.
     int LiveWorkers() const;
