@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -221,6 +222,52 @@ TEST(TreeImages, FourDistinctPicturesWithTransparentCorners) {
     EXPECT_EQ(QColor(images[TreeImages::kNotStored].pixel(8, 3)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(images[TreeImages::kNotStored].pixel(8, 8)), QColor(255, 255, 0));
     EXPECT_EQ(TreeImages::Strip().size(), QSize(64, 16));
+}
+
+// Whether the picture, drawn on the tree's white background, appears anywhere in the row.
+bool RowShows(const QImage& tree, const QRect& row, int picture) {
+    QImage expected(TreeImages::kSize, TreeImages::kSize, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(0, 0, TreeImages::Image(picture));
+    for (int y = row.top(); y + TreeImages::kSize <= row.bottom() + 1; ++y)
+        for (int x = row.left(); x + TreeImages::kSize <= row.right() + 1; ++x)
+            if (tree.copy(x, y, TreeImages::kSize, TreeImages::kSize) == expected) return true;
+    return false;
+}
+
+TEST(MyTree, EachRowShowsThePictureOfItsKind) {
+    MyTree tree(nullptr);
+    tree.resize(300, 200);
+    tree.OnInitialUpdate();
+    sElemList stored, missing;
+    stored.m_Url = "h/stored.html";
+    stored.m_bLoaded = 1;
+    missing.m_Url = "h/missing.html";  // below a second h, the one top-level item's child
+    for (sElemList* e : {&stored, &missing}) tree.OnElementFetched(e);
+    tree.expandAll();
+    tree.clearSelection();
+    tree.setCurrentItem(nullptr);
+
+    struct Row {
+        const QTreeWidgetItem* item;
+        int picture;
+    };
+    const QTreeWidgetItem* top = tree.topLevelItem(0);
+    const std::vector<Row> rows = {{top, TreeImages::kClosedFolder},
+                                   {top->child(0), TreeImages::kStoredPage},
+                                   {top->child(1), TreeImages::kClosedFolder},
+                                   {top->child(1)->child(0), TreeImages::kNotStored}};
+    const QImage image = guitest::Render(tree.viewport());
+    for (const Row& row : rows) {
+        const QRect rect = tree.visualItemRect(row.item);
+        for (int picture = 0; picture < TreeImages::kCount; ++picture)
+            EXPECT_EQ(RowShows(image, rect, picture), picture == row.picture)
+                << row.item->text(0).toStdString() << " picture " << picture;
+    }
+    // A selected folder shows the open one.
+    const QImage selected = top->icon(0).pixmap(TreeImages::kSize, QIcon::Selected).toImage();
+    EXPECT_EQ(selected.convertToFormat(QImage::Format_ARGB32),
+              TreeImages::Image(TreeImages::kOpenFolder));
 }
 
 }  // namespace
