@@ -76,6 +76,13 @@ bool NeedsDocument(int id) {
 QAction* CMainFrame::MakeAction(int id, const QString& text) {
     auto* action = new QAction(text, this);
     action->setProperty("commandId", id);
+    if (text.contains(u'\t')) {
+        // The keys after the tab belong to the menu; a button's tip names only the command.
+        QString tip = text.section(u'\t', 0, 0);
+        tip.remove(QStringLiteral("..."));
+        tip.remove(u'&');
+        action->setToolTip(tip);
+    }
     const QString prompt = menus::CommandPrompt(id);
     if (!prompt.isEmpty()) action->setStatusTip(prompt);
     m_actions[id] = action;

@@ -87,6 +87,10 @@ TEST_F(MainFrame, ToolbarButtonsAndPicturesHaveTheirBarsSizes) {
     }
     // The edit keeps the width of its place.
     EXPECT_EQ(Frame()->AddressEdit()->width(), 400);
+    // Tips name the command without its keys.
+    const std::vector<std::pair<int, QString>> tips = {
+        {57600, "New"}, {57601, "Open"}, {57603, "Save"}, {32777, "Site Download"}};
+    for (const auto& [id, tip] : tips) EXPECT_EQ(Frame()->Action(id)->toolTip(), tip) << id;
 }
 
 TEST_F(MainFrame, SiteDownloadButtonIsCheckedWhileTheDocumentRuns) {
