@@ -53,11 +53,12 @@ std::string TypicalPage(std::int64_t bytes) {
     return page + "</body></html>\n";
 }
 
-// Tags of about 16 KB packed with attribute names that never get a value.
-std::string AttributeHeavyPage(std::int64_t bytes) {
+// Tags of about 16 KB packed with attribute names that never get a value. With withValue the
+// tag ends in one reference, so its '=' sends the whole tag through the attribute search.
+std::string AttributeHeavyPage(std::int64_t bytes, bool withValue = false) {
     std::string tag = "<a";
     while (tag.size() < 16000) tag += " href src url location";
-    tag += ">\n";
+    tag += withValue ? " href='last.html'>\n" : ">\n";
     std::string page;
     while (static_cast<std::int64_t>(page.size()) < bytes) page += tag;
     return page;
@@ -102,5 +103,10 @@ void BM_ScanAttributeHeavyTags(benchmark::State& state) {
     Scan(state, AttributeHeavyPage(state.range(0)), "attributes");
 }
 BENCHMARK(BM_ScanAttributeHeavyTags)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ScanAttributeHeavyTagsWithValue(benchmark::State& state) {
+    Scan(state, AttributeHeavyPage(state.range(0), true), "attributes-value");
+}
+BENCHMARK(BM_ScanAttributeHeavyTagsWithValue)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -69,6 +69,16 @@ bool IsNameAt(std::string_view text, size_t at, std::string_view name) {
     return true;
 }
 
+// The first letters of the reference names, in either case.
+constexpr std::array<bool, 256> kNameStart = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("hscbdlu")) {
+        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    }
+    return table;
+}();
+
 // Length of the reference name that begins at text[at], 0 when none does. No name is the
 // start of another, so at most one matches, and the first position where any name matches
 // is the earliest of the names' first occurrences.
@@ -132,7 +142,12 @@ void TagValues(std::string_view tag, std::vector<std::string_view>& values) {
     size_t from = 0;
     for (;;) {
         size_t name = from, nameLength = 0;
-        while (name < tag.size() && (nameLength = NameAt(tag, name)) == 0) ++name;
+        for (; name < tag.size(); ++name) {
+            if (kNameStart[static_cast<unsigned char>(tag[name])] &&
+                (nameLength = NameAt(tag, name)) != 0) {
+                break;
+            }
+        }
         if (nameLength == 0) break;
         const size_t afterName = name + nameLength;
         from = afterName;
