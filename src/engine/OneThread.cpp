@@ -39,7 +39,7 @@ int OneThread::InitInstance() {
         ++LiveWorkerCount;
     }
     m_Parser.OpenSession();
-    while (DownloadRunning.load() != 0) {
+    while (DownloadRunning.load() != 0 && !m_stop.load()) {
         ProcessNext();
         ++m_passes;
     }

@@ -24,6 +24,9 @@ class OneThread {
     void Start();
     // Blocks until the thread has ended.
     void Join();
+    // Makes the loop end after the current step even while DownloadRunning is set, as it
+    // may be again by another document's start; its owner asks this before joining.
+    void RequestStop() { m_stop = true; }
     bool Finished() const { return m_finished.load(); }
     // Steps completed since the thread started; the CLI's end test wants every worker to
     // have looked at the list at least once.
@@ -46,5 +49,6 @@ class OneThread {
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_passes{0};
     std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -20,7 +20,7 @@ CVandorDoc::CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvent
 
 CVandorDoc::~CVandorDoc() {
     if (m_bRunning) Stop();
-    WaitForWorkers();
+    StopAndWaitForWorkers();
     m_workers.clear();
     m_ElemList.Clear();
 }
@@ -195,6 +195,14 @@ int CVandorDoc::LiveWorkers() const {
 
 void CVandorDoc::WaitForWorkers() {
     for (auto& worker : m_workers) worker->Join();
+}
+
+void CVandorDoc::StopAndWaitForWorkers() {
+    // A stopped document's workers still loop while another document's start has set
+    // DownloadRunning again; without their own stop they would never be joined.
+    for (auto& worker : m_workers) worker->RequestStop();
+    WorkSignal::Notify();
+    WaitForWorkers();
 }
 
 void CVandorDoc::ReapFinishedWorkers() {

@@ -68,6 +68,7 @@ class CVandorDoc {
     int m_nInternetArea = 0;
 
   private:
+    void StopAndWaitForWorkers();
     void Start();
     void Stop();
     void ReapFinishedWorkers();
