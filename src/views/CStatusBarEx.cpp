@@ -49,6 +49,7 @@ QColor CellColour(int activity, const QColor& before) {
 CStatusBarEx::CStatusBarEx(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);  // the owner hears of every move, not only of drags
 }
 
 CStatusBarEx::~CStatusBarEx() {

@@ -260,6 +260,8 @@ TEST_F(StatusBarTest, MouseInputReachesTheOwnerInTheBarsCoordinates) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(30, 7));
     QTest::mousePress(bar, Qt::RightButton, {}, QPoint(400, 5));
     QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(400, 5));
+    owner.setMouseTracking(true);          // an owner that follows the mouse hears of every move
+    QTest::mouseMove(bar, QPoint(50, 6));  // no button held
     QTest::mouseDClick(bar, Qt::MiddleButton, {}, QPoint(12, 3));
     owner.removeEventFilter(&recorder);
     bar->removeEventFilter(&direct);
@@ -274,6 +276,10 @@ TEST_F(StatusBarTest, MouseInputReachesTheOwnerInTheBarsCoordinates) {
     for (const auto& s : recorder.seen)
         doubleClick |= s.type == QEvent::MouseButtonDblClick && s.pos == QPoint(12, 3);
     EXPECT_TRUE(doubleClick);
+    bool hover = false;
+    for (const auto& s : recorder.seen)
+        hover |= s.type == QEvent::MouseMove && s.pos == QPoint(50, 6);
+    EXPECT_TRUE(hover);
     // Each event arrived once, not a second time as the child's event.
     EXPECT_EQ(recorder.seen.size(), direct.seen.size());
 }
