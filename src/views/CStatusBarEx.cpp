@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimerEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "engine/Globals.h"
@@ -305,15 +306,47 @@ void CStatusBarEx::PassToOwner(QMouseEvent* event) {
     event->accept();
 }
 
+bool CStatusBarEx::InSizeGrip(const QPoint& pos) const {
+    return !ParentMaximized() && pos.x() >= width() - kGripWidth &&
+           pos.y() >= height() - kGripWidth;
+}
+
 void CStatusBarEx::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && InSizeGrip(event->position().toPoint())) {
+        // The grip is the frame's corner: the main window is resized, the owner not told.
+        QWindow* handle = window()->windowHandle();
+        if (handle == nullptr || !handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge)) {
+            m_bGripping = true;
+            m_gripStart = event->globalPosition().toPoint();
+            m_gripSize = window()->size();
+        }
+        event->accept();
+        return;
+    }
     PassToOwner(event);
 }
 void CStatusBarEx::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_bGripping && event->button() == Qt::LeftButton) {
+        m_bGripping = false;
+        event->accept();
+        return;
+    }
     PassToOwner(event);
 }
 void CStatusBarEx::mouseDoubleClickEvent(QMouseEvent* event) {
     PassToOwner(event);
 }
 void CStatusBarEx::mouseMoveEvent(QMouseEvent* event) {
-    PassToOwner(event);
+    if (m_bGripping) {
+        const QPoint moved = event->globalPosition().toPoint() - m_gripStart;
+        window()->resize(m_gripSize + QSize(moved.x(), moved.y()));
+        event->accept();
+        return;
+    }
+    const bool grip = InSizeGrip(event->position().toPoint());
+    if (grip)
+        setCursor(Qt::SizeFDiagCursor);
+    else
+        unsetCursor();
+    if (!grip) PassToOwner(event);
 }

@@ -12,7 +12,8 @@
 // The main window's status bar: a message pane, five statistics panes and a pane of one
 // coloured cell per download worker. It paints every pane itself into an off-screen image,
 // with a look record per pane, and repaints once a second so that the cells follow the
-// workers. Mouse input is passed on to its owner.
+// workers. Mouse input is passed on to its owner, except a drag of the size grip, which resizes
+// the main window.
 class CStatusBarEx : public QStatusBar {
   public:
     // Pane styles.
@@ -85,11 +86,16 @@ class CStatusBarEx : public QStatusBar {
     void DrawSizeGrip(QPainter& dc);
     void PassToOwner(QMouseEvent* event);
     bool ParentMaximized() const;
+    bool InSizeGrip(const QPoint& pos) const;
 
     std::vector<CStatusPane> m_panes;
     std::map<int, CStatusPane> m_saved;
     int m_nTimer = 0;
     bool m_bEnabled = true;
     QWidget* m_pOwner = nullptr;
+    // A drag of the size grip where the window system does not resize by itself.
+    bool m_bGripping = false;
+    QPoint m_gripStart;
+    QSize m_gripSize;
     std::vector<PaneInfo> m_info;
 };

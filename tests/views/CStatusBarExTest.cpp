@@ -284,4 +284,30 @@ TEST_F(StatusBarTest, MouseInputReachesTheOwnerInTheBarsCoordinates) {
     EXPECT_EQ(recorder.seen.size(), direct.seen.size());
 }
 
+TEST_F(StatusBarTest, DraggingTheSizeGripResizesTheWindowWithoutTellingTheOwner) {
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QSize before = owner.size();
+    MouseRecorder recorder;
+    owner.installEventFilter(&recorder);
+    const QPoint grip(bar->width() - 5, bar->height() - 5);
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip + QPoint(40, 20));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(40, 20));
+    owner.removeEventFilter(&recorder);
+    EXPECT_EQ(owner.size(), before + QSize(40, 20));
+    EXPECT_TRUE(recorder.seen.empty());
+
+    // Maximised there is no grip: the corner is an ordinary place of the bar.
+    owner.showMaximized();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return owner.isMaximized(); }));
+    bar->setGeometry(0, 150, 900, bar->height());
+    owner.installEventFilter(&recorder);
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip);
+    owner.removeEventFilter(&recorder);
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    EXPECT_EQ(recorder.seen[0].type, QEvent::MouseButtonPress);
+}
+
 }  // namespace
