@@ -13,7 +13,6 @@
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
 #include "engine/UrlResolver.h"
-#include "engine/UrlUtils.h"
 #include "site/ElemList.h"
 
 namespace {
