@@ -41,7 +41,6 @@ int OneThread::InitInstance() {
     m_Parser.OpenSession();
     while (DownloadRunning.load() != 0 && !m_stop.load()) {
         ProcessNext();
-        ++m_passes;
     }
     {
         std::lock_guard lock(ElementLock);
@@ -73,6 +72,7 @@ void OneThread::ProcessNext() {
             }
             m_Parser.m_Depth = element->m_nDepth;
         }
+        ++m_walks;
     }
     if (address.empty()) {
         // Look again at most 500 ms later, or as soon as an element is appended.

@@ -28,9 +28,9 @@ class OneThread {
     // may be again by another document's start; its owner asks this before joining.
     void RequestStop() { m_stop = true; }
     bool Finished() const { return m_finished.load(); }
-    // Steps completed since the thread started; the CLI's end test wants every worker to
-    // have looked at the list at least once.
-    int Passes() const { return m_passes.load(); }
+    // Walks of the list completed since the thread started; the CLI's end test wants every
+    // worker to have looked at the list at least once, not to have slept out its idle wait.
+    int Walks() const { return m_walks.load(); }
     // True from taking an element to marking it; both happen under ElementLock, so a reader
     // holding the lock sees the element's references already appended once this is false.
     bool HoldsElement() const { return m_holding.load(); }
@@ -47,7 +47,7 @@ class OneThread {
 
   private:
     std::atomic<bool> m_finished{false};
-    std::atomic<int> m_passes{0};
+    std::atomic<int> m_walks{0};
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -172,7 +172,7 @@ std::string CVandorDoc::OpenFrom(const std::string& path) {
 
 bool CVandorDoc::IsDrained() const {
     for (const OneThread* worker : m_startedThisRun)
-        if (!worker->Finished() && worker->Passes() == 0) return false;
+        if (!worker->Finished() && worker->Walks() == 0) return false;
     {
         std::lock_guard lock(ElementLock);
         // Whether a worker is busy is asked of the workers, not of m_bInWork: the second of
