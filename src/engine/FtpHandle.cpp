@@ -12,6 +12,7 @@
 #include "engine/FtpConnection.h"
 #include "engine/InternetErrors.h"
 #include "engine/InternetSession.h"
+#include "engine/PercentEscape.h"
 #include "engine/StatusText.h"
 
 namespace {
@@ -30,20 +31,9 @@ std::string AddressText(const curl_sockaddr* address) {
 
 // Every byte but the unreserved ones and '/' is escaped; libcurl decodes the path again and
 // refuses a line break in it, so no text can smuggle a second command onto the connection.
-std::string EscapePath(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (unsigned char c : path) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 15];
-        }
-    }
-    return escaped;
+bool EscapedInPath(unsigned char c) {
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '-' || c == '.' || c == '_' || c == '~' || c == '/');
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ std::string FtpHandle::UrlOf(const std::string& path, bool directory) const {
         while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
     }
     // "%2F" first: the path counts from the server's root, not from the login directory.
-    return url + "%2F" + EscapePath(absolute.substr(1));
+    return url + "%2F" + PercentEscape(absolute.substr(1), EscapedInPath);
 }
 
 void FtpHandle::Start(Operation operation, const std::string& path, std::uintptr_t context,

@@ -4,12 +4,14 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/PercentEscape.h"
+
 namespace {
 
 // Kept as they are in a reference: the unreserved bytes and a few sub-delimiters that the
-// reference scanner does not treat as the end of a value.
-bool KeptInReference(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+// reference scanner does not treat as the end of a value. All others are escaped.
+bool EscapedInReference(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return false;
     switch (c) {
         case '-':
         case '.':
@@ -24,9 +26,9 @@ bool KeptInReference(unsigned char c) {
         case ';':
         case '=':
         case '@':
-            return true;
-        default:
             return false;
+        default:
+            return true;
     }
 }
 
@@ -80,17 +82,7 @@ std::string HtmlEscape(std::string_view text) {
 }
 
 std::string FtpEntryReference(const FtpEntry& entry) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string reference;
-    for (unsigned char c : entry.name) {
-        if (KeptInReference(c)) {
-            reference += static_cast<char>(c);
-        } else {
-            reference += '%';
-            reference += kHex[c >> 4];
-            reference += kHex[c & 15];
-        }
-    }
+    std::string reference = PercentEscape(entry.name, EscapedInReference);
     if (entry.isDirectory) reference += '/';
     return reference;
 }

@@ -11,6 +11,7 @@
 #include "engine/HttpDate.h"
 #include "engine/InternetErrors.h"
 #include "engine/InternetSession.h"
+#include "engine/PercentEscape.h"
 #include "engine/StatusText.h"
 
 namespace {
@@ -40,20 +41,9 @@ std::string HeaderName(std::string_view line) {
 }
 
 // Bytes that may not stand in a request line are sent percent-encoded.
-std::string EscapeObject(const std::string& object) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (unsigned char c : object) {
-        if (c <= ' ' || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
-            c == '`' || c == '{' || c == '|' || c == '}') {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 15];
-        } else {
-            escaped += static_cast<char>(c);
-        }
-    }
-    return escaped;
+bool EscapedInRequestLine(unsigned char c) {
+    return c <= ' ' || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+           c == '`' || c == '{' || c == '|' || c == '}';
 }
 
 bool IsFollowedRedirect(int status) {
@@ -111,7 +101,7 @@ void HttpFile::Configure() {
         m_headerList = grown;
     }
 
-    const std::string url = m_connection->BaseUrl() + EscapeObject(m_object);
+    const std::string url = m_connection->BaseUrl() + PercentEscape(m_object, EscapedInRequestLine);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headerList);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,

@@ -7,6 +7,7 @@
 #include "engine/FtpFile.h"
 #include "engine/FtpHandle.h"
 #include "engine/InternetSession.h"
+#include "engine/PercentEscape.h"
 #include "engine/StatusText.h"
 
 namespace {
@@ -55,19 +56,8 @@ std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
 }
 
 // Bytes that may not stand in an address are escaped; everything else stays as written.
-std::string EscapeUrl(const std::string& url) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (unsigned char c : url) {
-        if (c <= ' ' || c >= 0x7f) {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 15];
-        } else {
-            escaped += static_cast<char>(c);
-        }
-    }
-    return escaped;
+bool EscapedInAddress(unsigned char c) {
+    return c <= ' ' || c >= 0x7f;
 }
 
 }  // namespace
@@ -104,7 +94,7 @@ FtpFile* InternetSession::OpenURL(const std::string& url, std::uintptr_t context
     if (m_closed) throw InternetException(kErrorInternetIncorrectHandleState, "session closed");
     CURLU* parts = curl_url();
     if (!parts) throw InternetException(kErrorInternetInternal, "out of memory");
-    const std::string escaped = EscapeUrl(url);
+    const std::string escaped = PercentEscape(url, EscapedInAddress);
     if (curl_url_set(parts, CURLUPART_URL, escaped.c_str(), 0) != CURLUE_OK) {
         curl_url_cleanup(parts);
         throw InternetException(kErrorInternetInvalidUrl, url);
