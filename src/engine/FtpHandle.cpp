@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/FtpHandle.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,21 +11,10 @@
 #include "engine/InternetErrors.h"
 #include "engine/InternetSession.h"
 #include "engine/PercentEscape.h"
+#include "engine/SocketStatus.h"
 #include "engine/StatusText.h"
 
 namespace {
-
-std::string AddressText(const curl_sockaddr* address) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address->family == AF_INET) {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
-        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    } else if (address->family == AF_INET6) {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
-        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-    }
-    return text;
-}
 
 // Every byte but the unreserved ones and '/' is escaped; libcurl decodes the path again and
 // refuses a line break in it, so no text can smuggle a second command onto the connection.

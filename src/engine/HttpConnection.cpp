@@ -1,29 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "engine/HttpConnection.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "engine/HttpFile.h"
 #include "engine/InternetErrors.h"
 #include "engine/InternetSession.h"
+#include "engine/SocketStatus.h"
 #include "engine/StatusText.h"
 
 namespace {
-
-std::string AddressText(const curl_sockaddr* address) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address->family == AF_INET) {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
-        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    } else if (address->family == AF_INET6) {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
-        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-    }
-    return text;
-}
 
 // The host of the address libcurl is working on, which a redirect may have changed.
 std::string HostOf(CURL* easy, const std::string& fallback) {
