@@ -2,7 +2,6 @@
 #include "engine/FtpHandle.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -303,46 +302,25 @@ std::size_t FtpHandle::OnHeader(char*, std::size_t size, std::size_t count, void
 
 int FtpHandle::OnResolverStart(void*, void*, void* self) {
     auto* handle = static_cast<FtpHandle*>(self);
-    try {
-        handle->m_resolving = true;
-        handle->Report(kStatusResolvingName, handle->m_host);
-    } catch (...) {
-    }
+    handle->m_sockets.ResolverStarted(handle->Reporter(),
+                                      [handle]() -> const std::string& { return handle->m_host; });
     return 0;
 }
 
 curl_socket_t FtpHandle::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
     auto* handle = static_cast<FtpHandle*>(self);
-    try {
-        if (handle->m_resolving) {
-            handle->m_resolving = false;
-            handle->Report(kStatusNameResolved, AddressText(address));
-        }
-        handle->Report(kStatusConnectingToServer);
-    } catch (...) {
-    }
-    const curl_socket_t socket =
-        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (socket != CURL_SOCKET_BAD) handle->m_freshSocket = true;
-    return socket;
+    return handle->m_sockets.OpenSocket(handle->Reporter(), address);
 }
 
 int FtpHandle::OnCloseSocket(void* self, curl_socket_t socket) {
     auto* handle = static_cast<FtpHandle*>(self);
-    handle->Report(kStatusClosingConnection);
     if (socket == handle->m_controlSocket) handle->m_controlSocket = CURL_SOCKET_BAD;
-    const int result = ::close(socket);
-    handle->Report(kStatusConnectionClosed);
-    return result;
+    return SocketStatus::CloseSocket(handle->Reporter(), socket);
 }
 
 int FtpHandle::OnPrerequest(void* self, char*, char*, int, int) {
     auto* handle = static_cast<FtpHandle*>(self);
-    if (handle->m_freshSocket) {
-        handle->m_freshSocket = false;
-        handle->Report(kStatusConnectedToServer);
-    }
-    handle->Report(kStatusSendingRequest);
+    handle->m_sockets.BeforeRequest(handle->Reporter());
     handle->m_awaitingReply = true;
     return CURL_PREREQFUNC_OK;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/SocketStatus.h"
+
 class InternetSession;
 
 // One FTP control connection: a libcurl easy handle in a multi handle of its own, kept across
@@ -64,6 +66,9 @@ class FtpHandle {
     void CollectResult();
     bool RetryConnect();
     void Finish();
+    auto Reporter() {
+        return [this](int status, const std::string& info) { Report(status, info); };
+    }
 
     static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
@@ -96,8 +101,7 @@ class FtpHandle {
     std::int64_t m_length = -1;
 
     curl_socket_t m_controlSocket = CURL_SOCKET_BAD;
-    bool m_resolving = false;
-    bool m_freshSocket = false;
+    SocketStatus m_sockets;
     bool m_awaitingReply = false;
     bool m_answered = false;
 };

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/HttpConnection.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "engine/HttpFile.h"
 #include "engine/InternetErrors.h"
 #include "engine/InternetSession.h"
@@ -131,45 +128,25 @@ void HttpConnection::Detach(HttpFile* file) {
 
 int HttpConnection::OnResolverStart(void*, void*, void* self) {
     auto* connection = static_cast<HttpConnection*>(self);
-    try {
-        connection->m_resolving = true;
-        connection->m_resolvingHost = HostOf(connection->m_easy, connection->m_host);
-        connection->Report(kStatusResolvingName, connection->m_resolvingHost);
-    } catch (...) {
-    }
+    connection->m_sockets.ResolverStarted(
+        connection->Reporter(), [connection]() -> const std::string& {
+            connection->m_resolvingHost = HostOf(connection->m_easy, connection->m_host);
+            return connection->m_resolvingHost;
+        });
     return 0;
 }
 
 curl_socket_t HttpConnection::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
     auto* connection = static_cast<HttpConnection*>(self);
-    try {
-        if (connection->m_resolving) {
-            connection->m_resolving = false;
-            connection->Report(kStatusNameResolved, AddressText(address));
-        }
-        connection->Report(kStatusConnectingToServer);
-    } catch (...) {
-    }
-    const curl_socket_t socket =
-        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (socket != CURL_SOCKET_BAD) connection->m_freshSocket = true;
-    return socket;
+    return connection->m_sockets.OpenSocket(connection->Reporter(), address);
 }
 
 int HttpConnection::OnCloseSocket(void* self, curl_socket_t socket) {
-    auto* connection = static_cast<HttpConnection*>(self);
-    connection->Report(kStatusClosingConnection);
-    const int result = ::close(socket);
-    connection->Report(kStatusConnectionClosed);
-    return result;
+    return SocketStatus::CloseSocket(static_cast<HttpConnection*>(self)->Reporter(), socket);
 }
 
 int HttpConnection::OnPrerequest(void* self, char*, char*, int, int) {
     auto* connection = static_cast<HttpConnection*>(self);
-    if (connection->m_freshSocket) {
-        connection->m_freshSocket = false;
-        connection->Report(kStatusConnectedToServer);
-    }
-    connection->Report(kStatusSendingRequest);
+    connection->m_sockets.BeforeRequest(connection->Reporter());
     return CURL_PREREQFUNC_OK;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/InternetConstants.h"
+#include "engine/SocketStatus.h"
 #include "engine/TransferLimits.h"
 
 class InternetSession;
@@ -48,6 +49,9 @@ class HttpConnection {
     std::uintptr_t StatusContext() const;
     void Report(int status, const std::string& info = {}) noexcept;
     void Detach(HttpFile* file);
+    auto Reporter() {
+        return [this](int status, const std::string& info) { Report(status, info); };
+    }
 
     static int OnResolverStart(void* resolverState, void* reserved, void* self);
     static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
@@ -63,8 +67,7 @@ class HttpConnection {
     CURLM* m_multi = nullptr;
     CURL* m_easy = nullptr;
     HttpFile* m_file = nullptr;
-    bool m_resolving = false;
+    SocketStatus m_sockets;
     std::string m_resolvingHost;
-    bool m_freshSocket = false;
     TransferLimits m_limits;
 };
