@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/SplitServer.h"
 #include "engine/StatusText.h"
 
 namespace {
@@ -23,38 +24,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
     }
     return true;
-}
-
-// Splits "host", "host:port", "[v6]:port" into host and port; false for an unusable text.
-bool SplitServer(std::string_view server, std::string& host, int& port) {
-    port = 0;
-    std::size_t colon = std::string_view::npos;
-    if (!server.empty() && server.front() == '[') {
-        const std::size_t close = server.find(']');
-        if (close == std::string_view::npos) return false;
-        if (close + 1 < server.size()) {
-            if (server[close + 1] != ':') return false;
-            colon = close + 1;
-        }
-    } else {
-        colon = server.rfind(':');
-    }
-    host = std::string(server.substr(0, colon));
-    if (colon != std::string_view::npos) {
-        const std::string_view digits = server.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5) return false;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return false;
-            port = port * 10 + (c - '0');
-        }
-        if (port == 0 || port > 65535) return false;
-    }
-    if (host.empty()) return false;
-    // A name with a line break, a blank, a slash or an at-sign would change the address.
-    return std::none_of(host.begin(), host.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '@' || c == '?' ||
-               c == '#' || c == '\\';
-    });
 }
 
 }  // namespace
@@ -141,7 +110,7 @@ HttpConnection* InternetSession::GetHttpConnection(const std::string& server, in
     }
     std::string host;
     int written = 0;
-    if (!SplitServer(rest, host, written))
+    if (!SplitServer(rest, host, written, ServerBrackets::Keep))
         throw InternetException(kErrorInternetInvalidUrl, server);
     if (port <= 0) port = written;
     if (port <= 0) port = secure ? kDefaultHttpsPort : kDefaultHttpPort;

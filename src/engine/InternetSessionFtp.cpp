@@ -8,44 +8,10 @@
 #include "engine/FtpHandle.h"
 #include "engine/InternetSession.h"
 #include "engine/PercentEscape.h"
+#include "engine/SplitServer.h"
 #include "engine/StatusText.h"
 
 namespace {
-
-// Splits "host", "host:port", "[v6]:port"; false for a text that names no usable server.
-bool SplitFtpServer(std::string_view server, std::string& host, int& port) {
-    port = 0;
-    std::size_t colon = std::string_view::npos;
-    std::string_view name = server;
-    if (!server.empty() && server.front() == '[') {
-        const std::size_t close = server.find(']');
-        if (close == std::string_view::npos) return false;
-        name = server.substr(1, close - 1);
-        if (close + 1 < server.size()) {
-            if (server[close + 1] != ':') return false;
-            colon = close + 1;
-        }
-    } else {
-        colon = server.rfind(':');
-        name = server.substr(0, colon);
-    }
-    if (colon != std::string_view::npos) {
-        const std::string_view digits = server.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5) return false;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return false;
-            port = port * 10 + (c - '0');
-        }
-        if (port == 0 || port > 65535) return false;
-    }
-    host = std::string(name);
-    if (host.empty()) return false;
-    // A blank, a slash or an at-sign would make the name another address.
-    return std::none_of(host.begin(), host.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '@' || c == '?' ||
-               c == '#' || c == '\\';
-    });
-}
 
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
     char* text = nullptr;
@@ -67,7 +33,7 @@ FtpConnection* InternetSession::GetFtpConnection(const std::string& server, cons
     if (m_closed) throw InternetException(kErrorInternetIncorrectHandleState, "session closed");
     std::string host;
     int written = 0;
-    if (!SplitFtpServer(server, host, written)) {
+    if (!SplitServer(server, host, written, ServerBrackets::Drop)) {
         throw InternetException(kErrorInternetInvalidUrl, server);
     }
     if (port <= 0) port = written;
