@@ -29,17 +29,12 @@ FtpFile* FtpConnection::OpenFile(const std::string& path, std::uint32_t access, 
     }
     if (path.empty()) throw InternetException(kErrorInternetInvalidUrl, "no path");
     const std::string absolute = path.front() == '/' ? path : "/" + path;
-    auto* file = new FtpFile(*m_handle, nullptr, this, absolute, false,
-                             (flags & 3) == kFtpTransferTypeAscii, context);
-    m_file = file;
+    std::unique_ptr<FtpFile> file(new FtpFile(*m_handle, nullptr, this, absolute, false,
+                                              (flags & 3) == kFtpTransferTypeAscii, context));
+    m_file = file.get();
     m_handle->Report(kStatusHandleCreated);
-    try {
-        file->Open();
-    } catch (...) {
-        delete file;
-        throw;
-    }
-    return file;
+    file->Open();
+    return file.release();
 }
 
 void FtpConnection::CloseFile() {

@@ -2,6 +2,7 @@
 // The FTP operations of InternetSession.
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "engine/FtpConnection.h"
 #include "engine/FtpFile.h"
@@ -40,19 +41,14 @@ FtpConnection* InternetSession::GetFtpConnection(const std::string& server, cons
     if (port <= 0) port = kDefaultFtpPort;
     if (port > 65535) throw InternetException(kErrorInternetInvalidUrl, server);
 
-    auto* connection = new FtpConnection(*this, server, host, port, passive, user ? user : "",
-                                         password ? password : "");
-    try {
-        connection->m_handle->Report(kStatusHandleCreated);
-        std::string nothing;
-        connection->m_handle->Start(FtpHandle::Operation::Login, "/", m_context);
-        while (connection->m_handle->Next(nothing)) {
-        }
-    } catch (...) {
-        delete connection;
-        throw;
+    std::unique_ptr<FtpConnection> connection(new FtpConnection(
+        *this, server, host, port, passive, user ? user : "", password ? password : ""));
+    connection->m_handle->Report(kStatusHandleCreated);
+    std::string nothing;
+    connection->m_handle->Start(FtpHandle::Operation::Login, "/", m_context);
+    while (connection->m_handle->Next(nothing)) {
     }
-    return connection;
+    return connection.release();
 }
 
 FtpFile* InternetSession::OpenURL(const std::string& url, std::uintptr_t context,
@@ -86,15 +82,10 @@ FtpFile* InternetSession::OpenURL(const std::string& url, std::uintptr_t context
     auto handle = std::make_unique<FtpHandle>(*this, host, port, true, user, password);
     FtpHandle& used = *handle;
     used.Report(kStatusHandleCreated);
-    auto* file = new FtpFile(used, std::move(handle), nullptr, path, listing,
-                             (flags & kFlagTransferBinary) == 0, context);
-    try {
-        file->Open();
-    } catch (...) {
-        delete file;
-        throw;
-    }
-    return file;
+    std::unique_ptr<FtpFile> file(new FtpFile(used, std::move(handle), nullptr, path, listing,
+                                              (flags & kFlagTransferBinary) == 0, context));
+    file->Open();
+    return file.release();
 }
 
 void InternetSession::ForgetFtp(FtpHandle* handle) {
