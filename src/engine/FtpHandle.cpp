@@ -66,14 +66,9 @@ FtpHandle::FtpHandle(InternetSession& session, std::string host, int port, bool 
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &FtpHandle::OnHeader);
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_RESOLVER_START_FUNCTION, &FtpHandle::OnResolverStart);
-    curl_easy_setopt(m_easy, CURLOPT_RESOLVER_START_DATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &FtpHandle::OnOpenSocket);
-    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &FtpHandle::OnCloseSocket);
-    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &FtpHandle::OnPrerequest);
-    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
+    SetSocketHooks(m_easy, this,
+                   {&FtpHandle::OnResolverStart, &FtpHandle::OnOpenSocket,
+                    &FtpHandle::OnCloseSocket, &FtpHandle::OnPrerequest});
 
     m_session->m_ftpHandles.push_back(this);
 }

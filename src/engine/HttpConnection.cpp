@@ -56,14 +56,9 @@ HttpConnection::HttpConnection(InternetSession& session, std::string server, std
     curl_easy_setopt(m_easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     m_session->ApplyProxy(m_easy);
 
-    curl_easy_setopt(m_easy, CURLOPT_RESOLVER_START_FUNCTION, &HttpConnection::OnResolverStart);
-    curl_easy_setopt(m_easy, CURLOPT_RESOLVER_START_DATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &HttpConnection::OnOpenSocket);
-    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpConnection::OnCloseSocket);
-    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &HttpConnection::OnPrerequest);
-    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
+    SetSocketHooks(m_easy, this,
+                   {&HttpConnection::OnResolverStart, &HttpConnection::OnOpenSocket,
+                    &HttpConnection::OnCloseSocket, &HttpConnection::OnPrerequest});
 }
 
 HttpConnection::~HttpConnection() {

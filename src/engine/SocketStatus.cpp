@@ -16,3 +16,14 @@ std::string AddressText(const curl_sockaddr* address) {
     }
     return text;
 }
+
+void SetSocketHooks(CURL* easy, void* owner, const SocketHooks& hooks) {
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, hooks.resolverStart);
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, owner);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, hooks.openSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, owner);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, hooks.closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, owner);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, hooks.prerequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, owner);
+}

@@ -12,6 +12,15 @@
 // The numeric text of the address libcurl is about to connect to; empty for other families.
 std::string AddressText(const curl_sockaddr* address);
 
+// A connection's libcurl hooks around its sockets, all called with the connection as data.
+struct SocketHooks {
+    curl_resolver_start_callback resolverStart;
+    curl_opensocket_callback openSocket;
+    curl_closesocket_callback closeSocket;
+    curl_prereq_callback prerequest;
+};
+void SetSocketHooks(CURL* easy, void* owner, const SocketHooks& hooks);
+
 // What a connection's libcurl socket hooks have seen, and the status reports they make. Each
 // hook takes the owner's report function, report(status, info), which must not throw.
 struct SocketStatus {
