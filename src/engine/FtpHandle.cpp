@@ -12,6 +12,7 @@
 #include "engine/PercentEscape.h"
 #include "engine/SocketStatus.h"
 #include "engine/StatusText.h"
+#include "engine/TransferHandles.h"
 
 namespace {
 
@@ -32,16 +33,7 @@ FtpHandle::FtpHandle(InternetSession& session, std::string host, int port, bool 
       m_passive(passive),
       m_user(std::move(user)),
       m_password(std::move(password)) {
-    m_multi = curl_multi_init();
-    m_easy = curl_easy_init();
-    if (!m_multi || !m_easy) {
-        if (m_easy) curl_easy_cleanup(m_easy);
-        if (m_multi) curl_multi_cleanup(m_multi);
-        throw InternetException(kErrorInternetInternal, "cannot create a transfer handle");
-    }
-    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
-
-    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    CreateTransferHandles(m_multi, m_easy);
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "ftp");
     // Paths go to the server whole: no walk of CWD commands, and they mean the same
     // whatever directory the login left the connection in.

@@ -6,6 +6,7 @@
 #include "engine/InternetSession.h"
 #include "engine/SocketStatus.h"
 #include "engine/StatusText.h"
+#include "engine/TransferHandles.h"
 
 namespace {
 
@@ -35,17 +36,7 @@ HttpConnection::HttpConnection(InternetSession& session, std::string server, std
       m_host(std::move(host)),
       m_port(port),
       m_secure(secure) {
-    m_multi = curl_multi_init();
-    m_easy = curl_easy_init();
-    if (!m_multi || !m_easy) {
-        if (m_easy) curl_easy_cleanup(m_easy);
-        if (m_multi) curl_multi_cleanup(m_multi);
-        throw InternetException(kErrorInternetInternal, "cannot create a transfer handle");
-    }
-    // One cached connection: a redirect elsewhere replaces it rather than piling up sockets.
-    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
-
-    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    CreateTransferHandles(m_multi, m_easy);
     curl_easy_setopt(m_easy, CURLOPT_USERAGENT, m_session->GetUserAgent().c_str());
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
