@@ -24,11 +24,13 @@
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
 #include "engine/UrlUtils.h"
+#include "support/StatusLog.h"
 #include "support/TempDir.h"
 #include "support/TestFtpServer.h"
 
 using testsupport::FtpListing;
 using testsupport::ReadFile;
+using testsupport::StatusLog;
 using testsupport::TempDir;
 using testsupport::TestFtpServer;
 using testsupport::WriteFile;
@@ -60,15 +62,6 @@ class ProgressLog : public DownloadEvents {
     int steps = 0;
     std::set<int> stepActivity;
     std::function<void()> onStep;
-};
-
-class StatusLog : public DownloadEvents {
-  public:
-    void SessionStatus(const std::string& text) override { texts.push_back(text); }
-    std::size_t Count(const std::string& text) const {
-        return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
-    }
-    std::vector<std::string> texts;
 };
 
 std::string Bytes(std::size_t count) {

@@ -12,19 +12,22 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Clock.h"
 #include "engine/DownloadEvents.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
 #include "engine/InternetErrors.h"
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
+#include "support/SleepRecorder.h"
+#include "support/StatusLog.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
 using testsupport::HeaderList;
 using testsupport::Hostile;
 using testsupport::Response;
+using testsupport::SleepRecorder;
+using testsupport::StatusLog;
 using testsupport::TestHttpServer;
 
 namespace {
@@ -40,21 +43,6 @@ class ProgressLog : public DownloadEvents {
         log.push_back("text " + std::to_string(worker) + " " + text);
     }
     std::vector<std::string> log;
-};
-
-class StatusLog : public DownloadEvents {
-  public:
-    void SessionStatus(const std::string& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-};
-
-class SleepRecorder : public Clock {
-  public:
-    SleepRecorder() { SetClock(this); }
-    ~SleepRecorder() override { SetClock(nullptr); }
-    std::int64_t Now() override { return 0; }
-    void SleepFor(std::chrono::milliseconds duration) override { sleeps.push_back(duration); }
-    std::vector<std::chrono::milliseconds> sleeps;
 };
 
 constexpr std::int64_t k5Jul1999At070809 = 931158489;

@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Clock.h"
 #include "engine/InternetSession.h"
 #include "engine/StatusText.h"
+#include "support/SleepRecorder.h"
 #include "support/TestHttpServer.h"
 
 using testsupport::Hostile;
 using testsupport::Response;
+using testsupport::SleepRecorder;
 using testsupport::TestHttpServer;
 
 namespace {
@@ -33,15 +34,6 @@ class RecordingSession : public InternetSession {
     std::vector<std::uintptr_t> contexts;
     std::vector<int> statuses;
     std::vector<std::string> infos;
-};
-
-class SleepRecorder : public Clock {
-  public:
-    SleepRecorder() { SetClock(this); }
-    ~SleepRecorder() override { SetClock(nullptr); }
-    std::int64_t Now() override { return 0; }
-    void SleepFor(std::chrono::milliseconds duration) override { sleeps.push_back(duration); }
-    std::vector<std::chrono::milliseconds> sleeps;
 };
 
 // A port on 127.0.0.1 that nothing listens on: bound, never listened, closed on exit.
