@@ -12,6 +12,7 @@
 #include "cli/StartChecks.h"
 #include "site/ElemList.h"
 #include "site/SiteFile.h"
+#include "support/RefusingPort.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
@@ -26,29 +27,6 @@ using testsupport::WriteFile;
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
-
-// A port on 127.0.0.1 that is bound but never listens: connecting to it is refused.
-class RefusingPort {
-  public:
-    RefusingPort() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(m_fd); }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-
-  private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 TEST(CliRunEnd, ADocumentWithOpenElementsButNoWorkersEnds) {
     TestHttpServer server;
@@ -72,7 +50,7 @@ TEST(CliRunEnd, ADocumentWithOpenElementsButNoWorkersEnds) {
 TEST(CliRunEnd, InputThatCanGiveNoCopyIsRefusedWithAMessage) {
     TestHttpServer server;
     server.Serve("/a.html", {.body = "<html>a</html>"});
-    RefusingPort refusing;
+    testsupport::RefusingPort refusing;
     TempDir run, downloads;
     WriteFile(run / "plain-file", "not a folder");
     WriteFile(run / "quick.ini", "[Setup]\nDelay=0\nNumberOfTreads=1\n");

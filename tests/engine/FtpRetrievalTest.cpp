@@ -24,6 +24,7 @@
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
 #include "engine/UrlUtils.h"
+#include "support/RefusingPort.h"
 #include "support/StatusLog.h"
 #include "support/TempDir.h"
 #include "support/TestFtpServer.h"
@@ -74,19 +75,6 @@ void SetTime(const std::string& path, std::int64_t time) {
     std::filesystem::last_write_time(path,
                                      std::filesystem::file_time_type::clock::from_sys(
                                          std::chrono::sys_seconds(std::chrono::seconds(time))));
-}
-
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 std::vector<std::string> Links(const std::string& page) {
@@ -271,7 +259,8 @@ TEST_F(FtpRetrievalTest, RecheckTransfersOnlyWhatChangedSinceTheStoredTime) {
 
 TEST_F(FtpRetrievalTest, FailuresLeaveNoLocalFileAndEndTheProgress) {
     TestFtpServer server(root.path());
-    const std::string refused = "ftp://127.0.0.1:" + std::to_string(ClosedPort()) + "/pub/a.txt";
+    const testsupport::RefusingPort closed;
+    const std::string refused = closed.url("/pub/a.txt", "ftp");
     const struct {
         std::string address;
         std::string local;
@@ -323,7 +312,8 @@ TEST_F(FtpRetrievalTest, BrokenTransferKeepsWhatArrived) {
 }
 
 TEST_F(FtpRetrievalTest, RefusedConnectionGetsOneMoreAttemptThroughTheWholeAddress) {
-    const std::string address = "ftp://127.0.0.1:" + std::to_string(ClosedPort()) + "/pub/a.txt";
+    const testsupport::RefusingPort closed;
+    const std::string address = closed.url("/pub/a.txt", "ftp");
     parser.FtpGet(address, dir / "a.txt");
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
     EXPECT_EQ(parser.m_pFtp, nullptr);

@@ -18,6 +18,7 @@
 #include "engine/InternetErrors.h"
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
+#include "support/RefusingPort.h"
 #include "support/SleepRecorder.h"
 #include "support/StatusLog.h"
 #include "support/TempDir.h"
@@ -234,20 +235,9 @@ TEST_F(HttpRetrievalTest, RecheckComparesCalendarDatesOfLastModified) {
 }
 
 TEST_F(HttpRetrievalTest, FailedConnectionsGiveTheErrorNumberAndCloseEverything) {
-    int deadPort = 0;
     {
-        // Bound but never listening: connecting to it is refused.
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        deadPort = ntohs(address.sin_port);
-        EXPECT_EQ(parser.HttpRequest("127.0.0.1:" + std::to_string(deadPort), "/"),
-                  kErrorInternetCannotConnect);
-        ::close(fd);
+        const testsupport::RefusingPort refusing;
+        EXPECT_EQ(parser.HttpRequest(refusing.host(), "/"), kErrorInternetCannotConnect);
     }
     EXPECT_EQ(parser.m_pSession, nullptr);
     EXPECT_EQ(parser.m_pHttp, nullptr);

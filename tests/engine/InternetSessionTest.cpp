@@ -11,6 +11,7 @@
 
 #include "engine/InternetSession.h"
 #include "engine/StatusText.h"
+#include "support/RefusingPort.h"
 #include "support/SleepRecorder.h"
 #include "support/TestHttpServer.h"
 
@@ -34,27 +35,6 @@ class RecordingSession : public InternetSession {
     std::vector<std::uintptr_t> contexts;
     std::vector<int> statuses;
     std::vector<std::string> infos;
-};
-
-// A port on 127.0.0.1 that nothing listens on: bound, never listened, closed on exit.
-class DeadPort {
-  public:
-    DeadPort() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~DeadPort() { ::close(m_fd); }
-    std::string server() const { return "127.0.0.1:" + std::to_string(m_port); }
-
-  private:
-    int m_fd = -1;
-    int m_port = 0;
 };
 
 struct Answer {
@@ -198,14 +178,14 @@ TEST(InternetSessionTest, ARedirectItMayNotFollowIsTheAnswer) {
 
 TEST(InternetSessionTest, RetriesARefusedConnectAsOftenAsSet) {
     const std::pair<std::uint32_t, std::size_t> cases[] = {{0, 1}, {1, 1}, {3, 3}};
-    DeadPort dead;
+    testsupport::RefusingPort dead;
     for (const auto& [retries, attempts] : cases) {
         SleepRecorder clock;
         RecordingSession session;
         session.SetOption(kOptionConnectRetries, retries);
         session.SetOption(kOptionConnectBackoff, 250);
         try {
-            Fetch(session, dead.server(), "/");
+            Fetch(session, dead.host(), "/");
             ADD_FAILURE() << "connected to a dead port";
         } catch (const InternetException& e) {
             EXPECT_EQ(e.m_dwError, kErrorInternetCannotConnect);

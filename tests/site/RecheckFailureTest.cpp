@@ -12,6 +12,7 @@
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
 #include "support/FakeFrame.h"
+#include "support/RefusingPort.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
@@ -26,27 +27,6 @@ using testsupport::WaitFor;
 using testsupport::WriteFile;
 
 constexpr std::int64_t kLongAgo = 1262304000;  // 1 January 2010
-
-// A port on 127.0.0.1 that is bound but never listens: connecting to it is refused.
-class RefusingPort {
-  public:
-    RefusingPort() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(m_fd); }
-    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
-
-  private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 std::unique_ptr<sElemList> Stored(const std::string& url, const std::string& localPath) {
     auto element = std::make_unique<sElemList>();
@@ -69,7 +49,7 @@ TEST(RecheckFailure, TheOldCopyIsNeitherParsedAgainNorCountedAsRefetched) {
         WriteSetupInt(keys::NumberOfTreads, 1);
 
         TestHttpServer server;
-        RefusingPort refusing;
+        testsupport::RefusingPort refusing;
         // The first element changed on the server, so the worker's last check found a change
         // before it re-checks the failing one.
         server.Serve("/changed.html", {.body = "<html><a href='fresh.html'>f</a></html>",
