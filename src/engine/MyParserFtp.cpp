@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/BlockCopy.h"
 #include "engine/DownloadEvents.h"
 #include "engine/FtpConnection.h"
 #include "engine/FtpFile.h"
@@ -102,21 +103,7 @@ void MyParser::FtpGet(const std::string& address, const std::string& localPath) 
         return;
     }
     SetActivity(m_Index, 2);
-    try {
-        char block[kReadBlock];
-        for (;;) {
-            const int count = remote->Read(block, kReadBlock);
-            if (count == 0) break;
-            if (m_pProgress) m_pProgress->ThreadStep(m_Index);
-            if (std::fwrite(block, 1, static_cast<std::size_t>(count), local) !=
-                static_cast<std::size_t>(count)) {
-                break;  // a full disk ends the transfer as a broken one does
-            }
-            if (m_pBytes) m_pBytes->fetch_add(count);
-        }
-    } catch (const std::exception&) {
-        // What was written so far stays in the local file.
-    }
+    CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     CloseRemote(remote);
     std::fclose(local);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/BlockCopy.h"
 #include "engine/Clock.h"
 #include "engine/DownloadEvents.h"
 #include "engine/Globals.h"
@@ -102,21 +103,7 @@ void MyParser::HttpGet(const std::string& address, const std::string& localPath)
         SetActivity(m_Index, 0);
         return;
     }
-    try {
-        char block[kReadBlock];
-        for (;;) {
-            const int count = m_pFile->Read(block, kReadBlock);
-            if (count == 0) break;
-            if (m_pProgress) m_pProgress->ThreadStep(m_Index);
-            if (std::fwrite(block, 1, static_cast<std::size_t>(count), local) !=
-                static_cast<std::size_t>(count)) {
-                break;  // a full disk ends the transfer as a broken one does
-            }
-            if (m_pBytes) m_pBytes->fetch_add(count);
-        }
-    } catch (const InternetException&) {
-        // The bytes written so far stay in the local file.
-    }
+    CopyBlocks(*m_pFile, local, kReadBlock, m_Index, m_pProgress, m_pBytes);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     DeleteRequest(m_pFile);
     std::fclose(local);
