@@ -55,6 +55,19 @@ void ApplyLimits(HttpConnection& connection) {
     connection.SetTransferLimits(DownloadLimits());
 }
 
+// Opens the GET request of object with the element's header lines and sends it. The request
+// is in file before anything can throw, so the caller can close it after a failure.
+void SendGet(HttpConnection& connection, HttpFile*& file, const std::string& object, int worker,
+             const std::string& ifModified, int codePage, bool resent) {
+    file = connection.OpenRequest("GET", object, nullptr, static_cast<std::uintptr_t>(worker),
+                                  nullptr, nullptr, kRequestFlags);
+    if (!ifModified.empty()) file->AddRequestHeaders(ifModified, kAddReqFlagAddIfNew);
+    if (const char* charset = AcceptCharset(codePage, resent)) {
+        file->AddRequestHeaders(charset, kAddReqFlagAddIfNew);
+    }
+    file->SendRequest();
+}
+
 void DeleteRequest(HttpFile*& file, bool drainRest = true) {
     if (!file) return;
     file->Close(drainRest);
@@ -142,13 +155,7 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
 
     int result = 0;
     try {
-        m_pFile = m_pHttp->OpenRequest("GET", object, nullptr, static_cast<std::uintptr_t>(m_Index),
-                                       nullptr, nullptr, kRequestFlags);
-        if (!m_IfModified.empty()) m_pFile->AddRequestHeaders(m_IfModified, kAddReqFlagAddIfNew);
-        if (const char* charset = AcceptCharset(m_CodePage, false)) {
-            m_pFile->AddRequestHeaders(charset, kAddReqFlagAddIfNew);
-        }
-        m_pFile->SendRequest();
+        SendGet(*m_pHttp, m_pFile, object, m_Index, m_IfModified, m_CodePage, false);
     } catch (const InternetException& e) {
         DeleteRequest(m_pFile, false);
         const int error = e.m_dwError;
@@ -219,13 +226,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
     ApplyLimits(*m_pHttp);
 
     try {
-        m_pFile = m_pHttp->OpenRequest("GET", object, nullptr, static_cast<std::uintptr_t>(m_Index),
-                                       nullptr, nullptr, kRequestFlags);
-        if (!m_IfModified.empty()) m_pFile->AddRequestHeaders(m_IfModified, kAddReqFlagAddIfNew);
-        if (const char* charset = AcceptCharset(m_CodePage, true)) {
-            m_pFile->AddRequestHeaders(charset, kAddReqFlagAddIfNew);
-        }
-        m_pFile->SendRequest();
+        SendGet(*m_pHttp, m_pFile, object, m_Index, m_IfModified, m_CodePage, true);
         return 200;
     } catch (const InternetException& e) {
         DeleteRequest(m_pFile, false);
