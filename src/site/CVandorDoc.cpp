@@ -56,10 +56,10 @@ void CVandorDoc::Start() {
     SessionTimeOut = GetSetupInt(keys::TimeOut, defaults::TimeOut);
     SessionDelay = GetSetupInt(keys::Delay, defaults::Delay);
     SessionRetries = GetSetupInt(keys::RetryNumder, defaults::RetryNumder);
+    m_nCodePage = GetSetupInt(keys::CodePage, defaults::CodePage);
     SessionTransferTimeOut = GetSetupInt(keys::TransferTimeOut, defaults::TransferTimeOut);
     SessionMaxFileKB = GetSetupInt(keys::MaxFileKB, defaults::MaxFileKB);
     SessionMaxElements = GetSetupInt(keys::MaxElements, defaults::MaxElements);
-    m_nCodePage = GetSetupInt(keys::CodePage, defaults::CodePage);
 
     const std::string address = m_frame.AddressText();
     if (m_nInternetArea >= 0 && m_nInternetArea <= 2) {
