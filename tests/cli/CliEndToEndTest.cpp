@@ -203,6 +203,8 @@ TEST_F(CliEndToEnd, SignalStopsTheDownloadAfterTheElementsInWork) {
 }
 
 TEST_F(CliEndToEnd, TerminalShowsTheDisplayInPlace) {
+    // Slow answers make the copy outlast several redraws, however fast the machine.
+    server.SetDelay(std::chrono::milliseconds(300));
     ProcessResult result =
         CliProcess({"--folder", downloads.path(), "--threads", "2", server.url("/index.html")},
                    run.path(), true)
