@@ -357,7 +357,7 @@ def summarize(runs):
 def table(name, summary, files, extra_rows):
     lines = [f"#### {name}", "",
              "| tool | wall s (median) | CPU s | CPU µs/file | peak MB | requests | complete |"
-             " wall vs Trawlix | CPU vs Trawlix | memory vs Trawlix |",
+             " Trawlix / peer, wall | CPU | memory |",
              "|---|---:|---:|---:|---:|---:|---|---:|---:|---:|"]
     ref = summary.get("trawlix")
     for tool, s in summary.items():
