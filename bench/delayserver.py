@@ -167,6 +167,28 @@ def serve(root, port, delay, ready):
     print(f"answers: {state.answers}", file=sys.stderr)
 
 
+def answer_rate(port, clients, seconds, path):
+    """Answers per second that `clients` keep-alive clients get for `path` over `seconds`."""
+    counts = [0] * clients
+    deadline = time.monotonic() + seconds
+
+    def client(i):
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        while time.monotonic() < deadline:
+            conn.request("GET", path)
+            conn.getresponse().read()
+            counts[i] += 1
+        conn.close()
+
+    start = time.monotonic()
+    threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return sum(counts) / (time.monotonic() - start)
+
+
 def selftest(clients, seconds, delay_ms):
     """Serves a one-file site and counts the answers that keep-alive clients get."""
     import tempfile
@@ -178,31 +200,13 @@ def selftest(clients, seconds, delay_ms):
                                   "--delay", str(delay_ms), "--print-port"],
                                  stdout=subprocess.PIPE, text=True)
         port = int(child.stdout.readline())
-        counts = [0] * clients
-        deadline = time.monotonic() + seconds
-
-        def client(i):
-            conn = http.client.HTTPConnection("127.0.0.1", port)
-            while time.monotonic() < deadline:
-                conn.request("GET", "/a.html")
-                conn.getresponse().read()
-                counts[i] += 1
-            conn.close()
-
-        start = time.monotonic()
-        threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
-        elapsed = time.monotonic() - start
+        rate = answer_rate(port, clients, seconds, "/a.html")
         child.send_signal(signal.SIGTERM)
         child.wait()
-        total = sum(counts)
         ideal = clients * 1000.0 / delay_ms if delay_ms > 0 else float("inf")
-        print(f"{clients} clients, {delay_ms} ms: {total / elapsed:.0f} answers/s "
+        print(f"{clients} clients, {delay_ms} ms: {rate:.0f} answers/s "
               f"(at most {ideal:.0f} with no cost but the wait)")
-        return total / elapsed
+        return rate
 
 
 def main():

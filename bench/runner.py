@@ -30,6 +30,7 @@ import http.client
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
+import delayserver  # noqa: E402
 import sitegen  # noqa: E402
 
 INDEX_NAME = re.compile(r"^index_\d+\.html$")
@@ -285,24 +286,7 @@ def prepare_site(work, pages, links, seed):
 def delay_server_check(root, workers, delay_ms, seconds=2.0):
     """Answers per second that `workers` keep-alive clients get from the delay server."""
     server = DelayServer(root, delay_ms)
-    counts = [0] * workers
-    deadline = time.monotonic() + seconds
-
-    def client(i):
-        conn = http.client.HTTPConnection("127.0.0.1", server.port, timeout=10)
-        while time.monotonic() < deadline:
-            conn.request("GET", "/index.html")
-            conn.getresponse().read()
-            counts[i] += 1
-        conn.close()
-
-    start = time.monotonic()
-    threads = [threading.Thread(target=client, args=(i,)) for i in range(workers)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    rate = sum(counts) / (time.monotonic() - start)
+    rate = delayserver.answer_rate(server.port, workers, seconds, "/index.html")
     server.stop()
     return rate
 
