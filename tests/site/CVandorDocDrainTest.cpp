@@ -8,6 +8,7 @@
 
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
+#include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -22,10 +23,8 @@ using testsupport::WaitFor;
 
 TEST(CVandorDocDrain, AListHoldingAnAddressTwiceDrainsThoughTheSecondStaysInWork) {
     InstantSleepClock clock;
-    TempDir settingsDir, folder;
-    SetSettingsFilePath(settingsDir / "dnld.ini");
-    WriteSetupString(keys::DownloadFolder, folder.path());
-    WriteSetupInt(keys::NumberOfTreads, 2);
+    TempDir folder;
+    testsupport::DownloadSettings settings(folder.path(), 2);
     TestHttpServer server;
     server.Serve("/twice.html", {.body = "<html><a href='other.html'>o</a></html>"});
     server.Serve("/other.html", {.body = "<html>other</html>"});
@@ -54,7 +53,6 @@ TEST(CVandorDocDrain, AListHoldingAnAddressTwiceDrainsThoughTheSecondStaysInWork
     EXPECT_EQ(doc.m_ElemList[2]->m_Url, server.url("/other.html"));
     EXPECT_EQ(doc.m_ElemList[2]->m_bDone, 1);
     EXPECT_EQ(server.RequestsFor("/twice.html").size(), 2u);
-    SetSettingsFilePath("");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
+#include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -49,10 +50,8 @@ class HeldAnswer {
 
 TEST(CVandorDocLifetime, AStoppedDocumentIsFreedWhileAnotherDocumentDownloads) {
     InstantSleepClock clock;
-    TempDir settingsDir, folder;
-    SetSettingsFilePath(settingsDir / "dnld.ini");
-    WriteSetupString(keys::DownloadFolder, folder.path());
-    WriteSetupInt(keys::NumberOfTreads, 1);
+    TempDir folder;
+    testsupport::DownloadSettings settings(folder.path(), 1);
     HeldAnswer held;
     TestHttpServer server;
     server.ServeWith("/held.html", [&](const testsupport::Request&) { return held.Wait(); });
@@ -87,7 +86,6 @@ TEST(CVandorDocLifetime, AStoppedDocumentIsFreedWhileAnotherDocumentDownloads) {
     closer.join();
     running.WaitForWorkers();
     EXPECT_EQ(LiveWorkerCount.load(), 0);
-    SetSettingsFilePath("");
 }
 
 }  // namespace

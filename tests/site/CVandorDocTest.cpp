@@ -8,6 +8,7 @@
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
+#include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -31,13 +32,7 @@ std::string Page(const std::vector<std::string>& links) {
 
 class CVandorDocTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetSettingsFilePath(settingsDir / "dnld.ini");
-        WriteSetupString(keys::DownloadFolder, folder.path());
-        WriteSetupInt(keys::NumberOfTreads, 1);
-        WriteSetupInt(keys::TimeOut, 100);
-    }
-    void TearDown() override { SetSettingsFilePath(""); }
+    void SetUp() override { WriteSetupInt(keys::TimeOut, 100); }
 
     // Runs the document's download until the list is drained, then stops it.
     void Run(CVandorDoc& doc) {
@@ -59,8 +54,8 @@ class CVandorDocTest : public ::testing::Test {
     std::string HostDir() const { return server.host() + "/"; }
 
     InstantSleepClock clock;
-    TempDir settingsDir;
     TempDir folder;
+    testsupport::DownloadSettings settings{folder.path(), 1};
     TestHttpServer server;
     FakeFrame frame;
     EventRecorder tree;

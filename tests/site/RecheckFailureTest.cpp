@@ -11,6 +11,7 @@
 
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
+#include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
 #include "support/RefusingPort.h"
 #include "support/TempDir.h"
@@ -43,10 +44,8 @@ TEST(RecheckFailure, TheOldCopyIsNeitherParsedAgainNorCountedAsRefetched) {
     for (const Failure failure : {Failure::ServerError, Failure::NotFound, Failure::Refused}) {
         SCOPED_TRACE(static_cast<int>(failure));
         InstantSleepClock clock;
-        TempDir settingsDir, folder;
-        SetSettingsFilePath(settingsDir / "dnld.ini");
-        WriteSetupString(keys::DownloadFolder, folder.path());
-        WriteSetupInt(keys::NumberOfTreads, 1);
+        TempDir folder;
+        testsupport::DownloadSettings settings(folder.path(), 1);
 
         TestHttpServer server;
         testsupport::RefusingPort refusing;
@@ -89,7 +88,6 @@ TEST(RecheckFailure, TheOldCopyIsNeitherParsedAgainNorCountedAsRefetched) {
         EXPECT_EQ(failed->m_bLoaded, 1);
         EXPECT_GT(failed->m_Time, kLongAgo);
         EXPECT_EQ(ReadFile(failingCopy), oldPage);
-        SetSettingsFilePath("");
     }
 }
 

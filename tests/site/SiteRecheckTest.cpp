@@ -11,6 +11,7 @@
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
 #include "site/SiteFile.h"
+#include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -36,10 +37,8 @@ void RunToEnd(CVandorDoc& doc) {
 
 TEST(SiteRecheck, ReopenedCopyAsksIfModifiedSinceAndFetchesOnlyWhatChanged) {
     InstantSleepClock clock;
-    TempDir settingsDir, folder, documents;
-    SetSettingsFilePath(settingsDir / "dnld.ini");
-    WriteSetupString(keys::DownloadFolder, folder.path());
-    WriteSetupInt(keys::NumberOfTreads, 2);
+    TempDir folder, documents;
+    testsupport::DownloadSettings settings(folder.path(), 2);
 
     TestHttpServer server;
     const std::string home =
@@ -109,7 +108,6 @@ TEST(SiteRecheck, ReopenedCopyAsksIfModifiedSinceAndFetchesOnlyWhatChanged) {
     }
     EXPECT_EQ(list.Find(server.url("/changed.html"))->m_nSize, static_cast<int>(changed.size()));
     EXPECT_EQ(counts.fetched, 5);
-    SetSettingsFilePath("");
 }
 
 }  // namespace

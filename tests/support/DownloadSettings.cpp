@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "support/DownloadSettings.h"
+
+#include "site/Settings.h"
+
+namespace testsupport {
+
+DownloadSettings::DownloadSettings(const std::string& folder, int workers) {
+    SetSettingsFilePath(m_dir / "dnld.ini");
+    WriteSetupString(keys::DownloadFolder, folder);
+    WriteSetupInt(keys::NumberOfTreads, workers);
+}
+
+DownloadSettings::~DownloadSettings() {
+    SetSettingsFilePath("");
+}
+
+}  // namespace testsupport
