@@ -345,10 +345,12 @@ int MyParser::IsInList(const ElemList& list, const std::string& address) {
 }
 
 int MyParser::OpenParseFile(const std::string& path) {
+    // Opened first: the existence test is needed only when opening fails.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return 0;
+    if (!file && !std::filesystem::exists(path, error)) return 0;
     CloseParseFile();
-    m_ParseFile = std::fopen(path.c_str(), "rb");
+    m_ParseFile = file;
     m_Fill = 0;
     m_Start = 0;
     std::memset(m_Buffer, 0, sizeof m_Buffer);
