@@ -58,22 +58,6 @@ bool InternetSession::SetOption(int option, std::uint32_t value) {
     }
 }
 
-bool InternetSession::QueryOption(int option, std::uint32_t& value) const {
-    switch (option) {
-        case kOptionConnectTimeout:
-            value = m_connectTimeoutMs;
-            return true;
-        case kOptionConnectRetries:
-            value = m_connectRetries;
-            return true;
-        case kOptionConnectBackoff:
-            value = m_connectBackoffMs;
-            return true;
-        default:
-            return false;
-    }
-}
-
 void InternetSession::OnStatusCallback(std::uintptr_t, int, const void*, std::size_t) {}
 
 void InternetSession::ReportStatus(std::uintptr_t context, int status,

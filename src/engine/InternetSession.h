@@ -31,7 +31,6 @@ class InternetSession {
 
     // kOptionConnectTimeout, kOptionConnectRetries, kOptionConnectBackoff; false for others.
     bool SetOption(int option, std::uint32_t value);
-    bool QueryOption(int option, std::uint32_t& value) const;
     void EnableStatusCallback(bool enable = true) { m_statusEnabled = enable; }
     // Called for every status report once enabled. info is the report's text (the name
     // being resolved, the address found), length its length; both may be empty.
