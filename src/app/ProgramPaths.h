@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// Where the desktop program finds its own files. An installed program keeps its data in
+// <prefix>/share/trawlix/ and its modules in <prefix>/lib/trawlix/, both found from the
+// executable's own folder (<prefix>/bin/); in a build tree both sit beside the executable.
+// Neither depends on the current directory or on the environment.
+
+// The folder of the running executable, ending in '/'.
+QString ProgramFolder();
+// The program's data folder (help.html, the sponsor page), ending in '/'.
+QString ProgramDataFolder();
+// The program's own library folder, the only place its modules are loaded from, ending in '/'.
+QString ProgramLibraryFolder();
