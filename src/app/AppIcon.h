@@ -3,5 +3,6 @@
 
 #include <QIcon>
 
-// The program's icon, drawn in code: a green disc on a page.
+// The program's icon at the sizes the desktop asks for, the same pictures that are installed
+// in the icon theme.
 QIcon AppIcon();

@@ -28,6 +28,8 @@ bool CVandorApp::InitInstance(const QStringList& args) {
     QCoreApplication::setOrganizationName(QString::fromUtf8(kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppName));
     QApplication::setWindowIcon(AppIcon());
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.trawlix.Trawlix"));
     m_recent.ReadList();
 
     m_pTemplate = std::make_unique<CMultiDocTemplate>(res::IDR_VANDORTYPE, kDocString);

@@ -2,8 +2,11 @@
 #include <QApplication>
 
 #include "app/CVandorApp.h"
+#include "app/TerminalAnswer.h"
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerOnTerminal(argc, argv, TRAWLIX_VERSION, stdout))
+        return *answered;
     QApplication application(argc, argv);
     int result = 1;
     {

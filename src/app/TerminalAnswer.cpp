@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "app/TerminalAnswer.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: trawlix [FILE.tlx]\n"
+    "Copies web sites to the local disk, with windows; trawlix-cli does the same without.\n"
+    "\n"
+    "  FILE.tlx     open this site document at start\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Options of the Qt toolkit (-platform NAME, ...) are accepted too.\n"
+    "Settings: $XDG_CONFIG_HOME/Trawlix/dnld.ini (or the file named by TRAWLIX_INI).\n";
+
+}  // namespace
+
+std::optional<int> AnswerOnTerminal(int argc, char** argv, const std::string& version,
+                                    std::FILE* out) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            std::fwrite(kUsage.data(), 1, kUsage.size(), out);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fprintf(out, "trawlix %s\n", version.c_str());
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
