@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Re-makes docs/screenshot.png, the README's picture of the main window during a copy, on Qt's
+# offscreen platform. Run it again whenever the window changes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset default -G Ninja >/dev/null
+cmake --build --preset default --target trawlix-screenshot
+QT_QPA_PLATFORM=offscreen ./build/tests/trawlix-screenshot docs/screenshot.png
+echo "wrote docs/screenshot.png"

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// The desktop program answers --help and --version on the terminal without a display: the
+// toolkit would abort at start without one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Answer {
+    int status = -1;
+    std::string out;
+};
+
+Answer RunWithoutDisplay(const std::string& argument) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                std::string(TRAWLIX_GUI_PATH) + "' " + argument + " 2>&1";
+    Answer answer;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return answer;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        answer.out.append(buffer, n);
+    answer.status = ::pclose(pipe);
+    return answer;
+}
+
+TEST(TerminalAnswer, HelpAndVersionNeedNoDisplay) {
+    const struct {
+        std::string argument;
+        std::string expectedStart;
+    } cases[] = {
+        {"--version", "trawlix " TRAWLIX_VERSION "\n"},
+        {"--help", "Usage: trawlix [FILE.tlx]\n"},
+        {"some.tlx --help", "Usage: trawlix [FILE.tlx]\n"},
+    };
+    for (const auto& c : cases) {
+        const Answer answer = RunWithoutDisplay(c.argument);
+        EXPECT_EQ(answer.status, 0) << c.argument << ": " << answer.out;
+        EXPECT_EQ(answer.out.substr(0, c.expectedStart.size()), c.expectedStart) << c.argument;
+    }
+}
+
+}  // namespace
