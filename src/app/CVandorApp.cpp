@@ -37,6 +37,7 @@ bool CVandorApp::InitInstance(const QStringList& args) {
     m_pMainWnd = std::make_unique<CMainFrame>();
     m_pMainWnd->SetRecentFiles(m_recent.Files());
     if (!m_pMainWnd->OnCreate()) return false;
+    m_pMainWnd->LoadBarState();
     m_pMainWnd->SetTemplate(m_pTemplate.get());
     m_pTemplate->SetMainFrame(m_pMainWnd.get());
     CMainFrame* frame = m_pMainWnd.get();
@@ -75,6 +76,7 @@ bool CVandorApp::InitInstance(const QStringList& args) {
 
 int CVandorApp::ExitInstance() {
     m_recent.WriteList();
+    m_pMainWnd->SaveBarState();
     return 0;
 }
 

@@ -3,11 +3,16 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <algorithm>
 
 CAddressBar::CAddressBar(QWidget* parent)
     : CToolBarEx(QStringLiteral("Address"), parent), m_wndAddress(new QLineEdit(this)) {
     m_wndAddress->setObjectName(QStringLiteral("1009"));
     m_wndAddress->setFixedWidth(kAddressWidth);
+    // Upright, the bar is as wide as the smallest edit.
+    connect(this, &QToolBar::orientationChanged, this, [this](Qt::Orientation orientation) {
+        SetAddressWidth(orientation == Qt::Horizontal ? kAddressWidth : kMinAddressWidth);
+    });
 }
 
 void CAddressBar::Load(QAction* download, int placeId, int downloadId, const int* blankIds,
@@ -19,8 +24,35 @@ void CAddressBar::Load(QAction* download, int placeId, int downloadId, const int
         AddButton(action, id);
     };
     if (blankCount > 0) blank(blankIds[0]);
-    QAction* place = addWidget(m_wndAddress);
-    place->setProperty("commandId", placeId);
+    m_place = AddSeparator(kAddressWidth, placeId);
+    m_wndAddress->setParent(m_place);
+    m_wndAddress->show();
     for (int i = 1; i < blankCount; ++i) blank(blankIds[i]);
     AddButton(download, downloadId);
+    PlaceEdit();
+}
+
+void CAddressBar::SetAddressWidth(int width) {
+    width = std::clamp(width, kMinAddressWidth, kAddressWidth);
+    if (m_place == nullptr || width == m_place->width()) return;
+    m_place->setFixedWidth(width);
+    m_wndAddress->setFixedWidth(width);
+    PlaceEdit();
+}
+
+int CAddressBar::AddressWidth() const {
+    return m_wndAddress->width();
+}
+
+void CAddressBar::resizeEvent(QResizeEvent* event) {
+    CToolBarEx::resizeEvent(event);
+    PlaceEdit();
+}
+
+void CAddressBar::PlaceEdit() {
+    if (m_place == nullptr) return;
+    const int height = m_wndAddress->sizeHint().height();
+    m_place->setMinimumHeight(height);
+    m_wndAddress->move(0, std::max(0, (m_place->height() - height) / 2));
+    m_wndAddress->setFixedHeight(height);
 }
