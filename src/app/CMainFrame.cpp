@@ -14,6 +14,7 @@
 #include "app/Resource.h"
 #include "bars/CAddressBar.h"
 #include "bars/CToolBarEx.h"
+#include "bars/CToolDockBar.h"
 #include "site/CVandorDoc.h"
 #include "site/StatsTicker.h"
 #include "views/CChildFrame.h"
@@ -59,7 +60,6 @@ void CMainFrame::CreateToolBars() {
     m_wndToolBar->SetButtonText(res::ID_FILE_OPEN, QStringLiteral("&Open"));
     m_wndToolBar->SetButtonText(res::ID_FILE_SAVE, QStringLiteral("Save"));
     m_wndToolBar->SetSizes(QSize(42, 40), QSize(16, 15));
-    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
     m_wndAddressBar = new CAddressBar(this);
     m_wndAddressBar->setObjectName(QStringLiteral("toolbar%1").arg(res::IDR_ADDRESSBAR));
@@ -68,8 +68,12 @@ void CMainFrame::CreateToolBars() {
     m_wndAddressBar->Load(Action(res::ID_SITE_DOWNLOAD), res::ID_ADDRESS_PLACE,
                           res::ID_SITE_DOWNLOAD, blanks, 4);
     m_wndAddressBar->SetSizes(QSize(42, 40), QSize(16, 17));
-    // Beside the main toolbar, in the same row.
-    addToolBar(Qt::TopToolBarArea, m_wndAddressBar);
+    // Both bars dock on every side; the address bar starts beside the main toolbar, in the
+    // same row.
+    EnableToolDocking(this, Qt::AllToolBarAreas);
+    CToolDockBar* top = ToolDockBarOf(this, Qt::TopToolBarArea);
+    top->DockControlBar(m_wndToolBar, 0);
+    top->DockControlBar(m_wndAddressBar, 0);
 }
 
 bool CMainFrame::CreateStatusBar() {

@@ -77,9 +77,7 @@ class CMainFrame : public QMainWindow, public FrameServices {
     // Where the bars are docked, kept across runs with the recent files.
     void SaveBarState() const;
     void LoadBarState();
-    // In a narrow window the address box gives up width first, then the address bar takes a
-    // row of its own, so the box and "Site Download" stay on screen.
-    void FitBars();
+
     CAddressBar* AddressBar() const { return m_wndAddressBar; }
     QLineEdit* AddressEdit() const;
     bool StatsTimerRunning() const { return m_statsTimer != 0; }
@@ -87,7 +85,6 @@ class CMainFrame : public QMainWindow, public FrameServices {
   protected:
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void CreateActions();
@@ -108,7 +105,6 @@ class CMainFrame : public QMainWindow, public FrameServices {
     CAddressBar* m_wndAddressBar = nullptr;
     CStatusBarEx* m_wndStatusBar = nullptr;
     CToolBarEx* m_wndToolBar = nullptr;
-    bool m_addressBarWrapped = false;  // the break before the address bar is FitBars' own
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_noDocMenus;
     QList<QMenu*> m_docMenus;

@@ -9,10 +9,19 @@ CAddressBar::CAddressBar(QWidget* parent)
     : CToolBarEx(QStringLiteral("Address"), parent), m_wndAddress(new QLineEdit(this)) {
     m_wndAddress->setObjectName(QStringLiteral("1009"));
     m_wndAddress->setFixedWidth(kAddressWidth);
-    // Upright, the bar is as wide as the smallest edit.
-    connect(this, &QToolBar::orientationChanged, this, [this](Qt::Orientation orientation) {
-        SetAddressWidth(orientation == Qt::Horizontal ? kAddressWidth : kMinAddressWidth);
-    });
+}
+
+QSize CAddressBar::CalcDynamicLayout(int length, Qt::Orientation orientation) {
+    if (orientation != this->orientation()) setOrientation(orientation);
+    if (orientation == Qt::Vertical) {
+        SetAddressWidth(kMinAddressWidth);
+        return sizeHint();
+    }
+    SetAddressWidth(kAddressWidth);
+    const QSize natural = sizeHint();
+    if (length < 0 || natural.width() <= length) return natural;
+    SetAddressWidth(kAddressWidth - (natural.width() - length));
+    return sizeHint();
 }
 
 void CAddressBar::Load(QAction* download, int placeId, int downloadId, const int* blankIds,

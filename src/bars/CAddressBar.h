@@ -21,6 +21,9 @@ class CAddressBar : public CToolBarEx {
     // The width of the edit and of the separator under it, kept within its bounds.
     void SetAddressWidth(int width);
     int AddressWidth() const;
+    // Along a row the box gives up width, down to its smallest, to fit into length; upright
+    // the box has its smallest width.
+    QSize CalcDynamicLayout(int length, Qt::Orientation orientation) override;
 
     QLineEdit* m_wndAddress;
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "bars/CFlatButton.h"
+#include "bars/CToolDockBar.h"
 
 namespace {
 
@@ -39,9 +40,38 @@ CToolBarEx::CToolBarEx(const QString& title, QWidget* parent)
     m_fontLabel = QApplication::font(this);
     m_fontLabel.setPixelSize(9);
     ComputeImageOffsets(m_sizeButton.isValid() ? m_sizeButton.width() : 0);
+    UpdateMargins();
+    connect(this, &QToolBar::orientationChanged, this, [this] { UpdateMargins(); });
 }
 
 CToolBarEx::~CToolBarEx() = default;
+
+void CToolBarEx::UpdateMargins() {
+    // Room for the gripper before the first button: a blank item of the bar's own.
+    if (m_gripperSpace == nullptr) {
+        m_gripperSpace = new QWidget(this);
+        addWidget(m_gripperSpace);
+    }
+    if (orientation() == Qt::Horizontal) {
+        m_gripperSpace->setMinimumHeight(0);
+        m_gripperSpace->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_gripperSpace->setFixedWidth(kGripperSpace);
+    } else {
+        m_gripperSpace->setMinimumWidth(0);
+        m_gripperSpace->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_gripperSpace->setFixedHeight(kGripperSpace);
+    }
+}
+
+QRect CToolBarEx::GripperRect() const {
+    return orientation() == Qt::Horizontal ? QRect(0, 0, kGripperSpace, height())
+                                           : QRect(0, 0, width(), kGripperSpace);
+}
+
+QSize CToolBarEx::CalcDynamicLayout(int, Qt::Orientation orientation) {
+    if (orientation != this->orientation()) setOrientation(orientation);
+    return sizeHint();
+}
 
 QAction* CToolBarEx::AddButton(QAction* action, int id) {
     auto* button = new CFlatButton(this, action);
@@ -259,7 +289,7 @@ void CToolBarEx::DrawSeparator(QPainter& painter, const QRect& rect) const {
 }
 
 void CToolBarEx::DrawFlatGripper(QPainter& painter) const {
-    if (isFloating() || !isMovable()) return;
+    if (m_bFloatingBar || allowedAreas() == Qt::NoToolBarArea) return;
     const QRect r = rect().adjusted(4, 4, -4, -4);
     if (orientation() == Qt::Horizontal) {
         const QRect bar(r.left(), r.top(), 3, r.height());
@@ -287,6 +317,23 @@ bool CToolBarEx::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove)
         OnMouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     return QToolBar::eventFilter(watched, event);
+}
+
+void CToolBarEx::mousePressEvent(QMouseEvent* event) {
+    m_dragging = event->button() == Qt::LeftButton && m_frame != nullptr && !m_bFloatingBar &&
+                 GripperRect().contains(event->position().toPoint());
+    m_dragStart = event->globalPosition().toPoint();
+    QToolBar::mousePressEvent(event);
+}
+
+void CToolBarEx::mouseReleaseEvent(QMouseEvent* event) {
+    QToolBar::mouseReleaseEvent(event);
+    if (!m_dragging) return;
+    m_dragging = false;
+    const QPoint at = event->globalPosition().toPoint();
+    if ((at - m_dragStart).manhattanLength() < 4) return;
+    // Dropped near a side the bar docks there; anywhere else it floats.
+    if (!DropControlBar(m_frame, this, at)) FloatControlBar(m_frame, this, at);
 }
 
 bool CToolBarEx::event(QEvent* event) {

@@ -9,6 +9,7 @@
 
 class CFlatButton;
 class QAction;
+class QMainWindow;
 class QImage;
 class QPainter;
 
@@ -18,6 +19,8 @@ class QPainter;
 // bar draws a two-line gripper and etched separators, and can show a label under each picture.
 // Each button is told apart by the command id it was added with.
 class CToolBarEx : public QToolBar {
+    Q_OBJECT
+
   public:
     explicit CToolBarEx(const QString& title, QWidget* parent = nullptr);
     ~CToolBarEx() override;
@@ -48,6 +51,12 @@ class CToolBarEx : public QToolBar {
     virtual void DrawSeparator(QPainter& painter, const QRect& rect) const;
     virtual void DrawFlatGripper(QPainter& painter) const;
 
+    // The bar's size laid out along orientation. A bar may give up room to fit into length
+    // (-1: its natural size); the plain bar never does.
+    virtual QSize CalcDynamicLayout(int length, Qt::Orientation orientation);
+    // The band at the bar's start that holds the gripper and that it is dragged by.
+    QRect GripperRect() const;
+
     // Repaints one button, when the index is one of the bar's items.
     void InvalidateButton(int index);
     // Where the mouse is, in global coordinates; the cursor unless a test says otherwise.
@@ -75,11 +84,19 @@ class CToolBarEx : public QToolBar {
     std::vector<unsigned> m_arrButtonStates;
     QFont m_fontLabel;
     bool m_bInToolDockBar = false;
+    // Set while the bar floats in a small window of its own.
+    bool m_bFloatingBar = false;
+    // The frame whose dock bars the bar docks in; set when it is docked or floated.
+    QMainWindow* m_frame = nullptr;
+
+    static constexpr int kGripperSpace = 12;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +117,11 @@ class CToolBarEx : public QToolBar {
     QRect ItemRect(int index) const;
 
     std::vector<Item> m_items;
+    void UpdateMargins();
+
     QSize m_sizeButton;  // invalid until SetSizes: the style's own size
+    QWidget* m_gripperSpace = nullptr;
+    bool m_dragging = false;
+    QPoint m_dragStart;
     std::function<QPoint()> m_cursorPos;
 };

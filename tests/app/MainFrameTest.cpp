@@ -46,14 +46,16 @@ class MainFrame : public AppFixture {
 
 std::vector<int> ButtonIds(const CToolBarEx* bar) {
     std::vector<int> ids;
-    for (QAction* action : bar->actions()) ids.push_back(action->property("commandId").toInt());
+    for (int i = 0; i < bar->ItemCount(); ++i) ids.push_back(bar->CommandIdAt(i));
     return ids;
 }
 
 TEST_F(MainFrame, ToolbarsAndTheAddressEdit) {
     EXPECT_EQ(ButtonIds(Frame()->ToolBar()), (std::vector<int>{57600, 57601, 57603}));
     const std::vector<QString> labels = {"New", "&Open", "Save"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame()->ToolBar()->actions()[i]->iconText(), labels[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Frame()->ToolBar()->ActionOf(Frame()->ToolBar()->CommandIdAt(i))->iconText(),
+                  labels[i]);
     EXPECT_EQ(ButtonIds(Frame()->AddressBar()),
               (std::vector<int>{32778, 32775, 32779, 32776, 32780, 32777}));
     QLineEdit* edit = Frame()->AddressEdit();

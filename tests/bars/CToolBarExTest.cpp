@@ -11,6 +11,7 @@
 
 #include "app/GuiTestSupport.h"
 #include "bars/CToolBarEx.h"
+#include "bars/CToolDockBar.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ class FlatBar : public ::testing::Test {
         wide = bar->AddSeparator(400);
         bar->SetSizes(QSize(42, 40), QSize(16, 15));
         bar->SetCursorSource([this] { return cursor; });
-        window.addToolBar(Qt::TopToolBarArea, bar);
+        window.setCentralWidget(new QWidget);
+        EnableToolDocking(&window, Qt::AllToolBarAreas);
+        ToolDockBarOf(&window, Qt::TopToolBarArea)->DockControlBar(bar);
         window.resize(900, 200);
         window.show();
         window.activateWindow();
