@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/PagePane.h"
 #include "app/CMainFrame.h"
 #include "app/CMultiDocTemplate.h"
 #include "app/MenuTables.h"
@@ -44,7 +45,6 @@ bool AlwaysDisabled(int id) {
         case res::ID_FILE_PRINT:
         case res::ID_FILE_PRINT_PREVIEW:
         case res::ID_FILE_SEND_MAIL:
-        case res::ID_HELP_FINDER:
         case res::ID_CONTEXT_HELP:  // Shift+F1: no window offers context help
         case res::ID_CONFIGURATION:
             return true;
@@ -65,6 +65,7 @@ bool NeedsDocument(int id) {
         case res::ID_WINDOW_ARRANGE:
         case res::ID_NEXT_PANE:
         case res::ID_PREV_PANE:
+        case res::ID_HELP_FINDER:  // the help page opens in the active window's page pane
             return true;
         default:
             return false;
@@ -143,6 +144,9 @@ void CMainFrame::CreateActions() {
     connect(Action(res::ID_WINDOW_ARRANGE), &QAction::triggered, this,
             [this] { OnArrangeIcons(); });
     connect(Action(res::ID_EDIT_PASTE), &QAction::triggered, this, [this] { OnEditPaste(); });
+    connect(Action(res::ID_HELP_FINDER), &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild()) child->Page()->OnHelpFinder();
+    });
     connect(Action(res::ID_NEXT_PANE), &QAction::triggered, this, [this] {
         if (CChildFrame* child = ActiveChild()) child->ActivateNextPane(false);
     });

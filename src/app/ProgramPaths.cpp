@@ -20,6 +20,11 @@ QString InstalledOrBeside(const QString& relative) {
     return exe;
 }
 
+QString& DataFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
 }  // namespace
 
 QString ProgramFolder() {
@@ -27,9 +32,14 @@ QString ProgramFolder() {
 }
 
 QString ProgramDataFolder() {
+    if (!DataFolderOverride().isEmpty()) return DataFolderOverride();
     return InstalledOrBeside(QStringLiteral("../share/trawlix"));
 }
 
 QString ProgramLibraryFolder() {
     return InstalledOrBeside(QStringLiteral("../lib/trawlix"));
+}
+
+void SetProgramDataFolder(const QString& folder) {
+    DataFolderOverride() = folder.isEmpty() ? QString() : WithSlash(folder);
 }

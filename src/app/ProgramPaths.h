@@ -12,5 +12,8 @@
 QString ProgramFolder();
 // The program's data folder (help.html, the sponsor page), ending in '/'.
 QString ProgramDataFolder();
+// Makes ProgramDataFolder() name folder instead, for programs that run the desktop program's
+// parts from elsewhere (the tests); "" goes back to the program's own folder.
+void SetProgramDataFolder(const QString& folder);
 // The program's own library folder, the only place its modules are loaded from, ending in '/'.
 QString ProgramLibraryFolder();

@@ -6,10 +6,11 @@
 #include <QSplitter>
 #include <utility>
 
+#include "ads/PagePane.h"
+#include "ads/PageViewFactory.h"
 #include "views/CPaneContainerView.h"
 #include "views/MyProgress.h"
 #include "views/MyTree.h"
-#include "views/PagePlaceholder.h"
 #include "views/SiteDocument.h"
 
 CChildFrame::CChildFrame(SiteDocument* doc, QWidget* parent)
@@ -17,11 +18,11 @@ CChildFrame::CChildFrame(SiteDocument* doc, QWidget* parent)
       m_doc(doc),
       m_wndSplitter(new QSplitter(Qt::Horizontal)),
       m_container(new CPaneContainerView(&doc->Doc(), m_wndSplitter)),
-      m_page(new PagePlaceholder(m_wndSplitter)) {
+      m_page(CreatePageView(&doc->Doc(), m_wndSplitter)) {
     setAttribute(Qt::WA_DeleteOnClose);
     m_wndSplitter->setChildrenCollapsible(false);
     m_wndSplitter->addWidget(m_container);
-    m_wndSplitter->addWidget(m_page);
+    m_wndSplitter->addWidget(m_page->Widget());
     // A change of width goes to the page pane; the column keeps its width.
     m_wndSplitter->setStretchFactor(0, 0);
     m_wndSplitter->setStretchFactor(1, 1);
@@ -40,11 +41,16 @@ CChildFrame::~CChildFrame() {
 
 void CChildFrame::OnInitialUpdate() {
     m_container->Tree()->OnInitialUpdate();
-    m_page->setFocus();
+    m_page->OnInitialUpdate();
+    m_page->Widget()->setFocus();
+}
+
+QWidget* CChildFrame::PageWidget() const {
+    return m_page->Widget();
 }
 
 void CChildFrame::ActivateNextPane(bool previous) {
-    QWidget* panes[] = {m_container->Tree(), m_container->Progress(), m_page};
+    QWidget* panes[] = {m_container->Tree(), m_container->Progress(), m_page->Widget()};
     constexpr int n = 3;
     int current = -1;
     for (int i = 0; i < n; ++i) {

@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 
 class CPaneContainerView;
-class PagePlaceholder;
+class PagePane;
 class QSplitter;
 class SiteDocument;
 
@@ -18,7 +18,8 @@ class CChildFrame : public QMdiSubWindow {
     explicit CChildFrame(SiteDocument* doc, QWidget* parent = nullptr);
     ~CChildFrame() override;
 
-    // The views' first update: the tree shows the elements present now.
+    // The views' first update: the tree shows the elements present now, the page pane takes
+    // the sponsor decision.
     void OnInitialUpdate();
     // F6 and Shift+F6: the keyboard focus to the next or previous pane.
     void ActivateNextPane(bool previous);
@@ -26,7 +27,8 @@ class CChildFrame : public QMdiSubWindow {
     // nullptr once the window is being destroyed.
     SiteDocument* Document() const { return m_doc; }
     CPaneContainerView* Container() const { return m_container; }
-    PagePlaceholder* PagePane() const { return m_page; }
+    PagePane* Page() const { return m_page; }
+    QWidget* PageWidget() const;
     QSplitter* Splitter() const { return m_wndSplitter; }
 
   protected:
@@ -36,5 +38,5 @@ class CChildFrame : public QMdiSubWindow {
     SiteDocument* m_doc;
     QSplitter* m_wndSplitter;
     CPaneContainerView* m_container;
-    PagePlaceholder* m_page;
+    PagePane* m_page;
 };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/PagePane.h"
+#include "ads/StoredFileUrl.h"
 #include "app/AppFixture.h"
 #include "app/CMainFrame.h"
 #include "app/GuiTestSupport.h"
@@ -24,7 +26,6 @@
 #include "views/CStatusBarEx.h"
 #include "views/MyProgress.h"
 #include "views/MyTree.h"
-#include "views/PagePlaceholder.h"
 #include "views/SiteDocument.h"
 
 namespace {
@@ -122,7 +123,10 @@ TEST_F(EndToEnd, TypedAddressAndSiteDownloadCopyTheSite) {
     auto* item = static_cast<QTreeWidgetItem*>(c->m_hTreeItem);
     tree->setCurrentItem(item);
     tree->OnDblclk();
-    EXPECT_EQ(child->PagePane()->LastTarget(), DownloadFolder() + host + "c.html");
+    const QUrl stored = UrlOfTarget(DownloadFolder() + host + "c.html");
+    EXPECT_TRUE(guitest::WaitUntil([&] { return child->Page()->LoadedUrl() == stored; }))
+        << child->Page()->LoadedUrl().toString().toStdString();
+    EXPECT_TRUE(child->Page()->LocalMode());
 }
 
 }  // namespace

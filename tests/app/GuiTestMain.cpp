@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The widget tests run inside one QApplication on Qt's offscreen platform, with a home and
-// configuration folder of their own so that no user setting is read or written.
+// The widget tests run inside one QApplication on Qt's offscreen platform, with a home,
+// configuration and cache folder of their own so that no user setting is read or written.
+// The browser of the page pane renders in software; as root it runs without its sandbox,
+// which refuses to start for root.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "app/ProgramPaths.h"
 #include "site/Settings.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +17,17 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
     qputenv("TRAWLIX_INI", (home.path() + "/dnld.ini").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        QByteArray flags = "--disable-gpu --disable-gpu-compositing";
+        if (::geteuid() == 0) flags += " --no-sandbox";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // help.html and the sponsor page as the program finds them beside itself.
+    SetProgramDataFolder(QStringLiteral(TRAWLIX_PROGRAM_DIR));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

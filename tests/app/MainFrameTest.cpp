@@ -24,7 +24,6 @@
 #include "views/CStatusBarEx.h"
 #include "views/MyProgress.h"
 #include "views/MyTree.h"
-#include "views/PagePlaceholder.h"
 #include "views/SiteDocument.h"
 
 namespace {
@@ -143,7 +142,7 @@ TEST_F(MainFrame, F6AndShiftF6MoveTheFocusBetweenThePanes) {
     CChildFrame* child = ActiveChild();
     QWidget* tree = child->Container()->Tree();
     QWidget* progress = child->Container()->Progress();
-    QWidget* page = child->PagePane();
+    QWidget* page = child->PageWidget();
     tree->setFocus();
     const std::vector<std::pair<Qt::KeyboardModifiers, QWidget*>> steps = {
         {Qt::NoModifier, progress},
@@ -153,7 +152,11 @@ TEST_F(MainFrame, F6AndShiftF6MoveTheFocusBetweenThePanes) {
         {Qt::ShiftModifier, progress}};
     for (const auto& [modifiers, expected] : steps) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, modifiers);
-        EXPECT_TRUE(guitest::WaitUntil([&] { return QApplication::focusWidget() == expected; }));
+        // The browser takes the focus in a widget of its own inside the pane.
+        EXPECT_TRUE(guitest::WaitUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus == expected || (focus != nullptr && expected->isAncestorOf(focus));
+        }));
     }
 }
 

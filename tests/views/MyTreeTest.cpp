@@ -12,7 +12,7 @@
 #include "site/CVandorDoc.h"
 #include "support/FakeFrame.h"
 #include "views/MyTree.h"
-#include "views/PagePlaceholder.h"
+#include "views/RecordingPageView.h"
 #include "views/TreeImages.h"
 
 namespace {
@@ -136,7 +136,7 @@ TEST_F(MyTreeDocument, DoubleClickShowsTheLocalCopyOfTheSelectedElement) {
     Add("a.html", 1, "/dl/h/a.html");
     Add("sub/", 1, "/dl/h/sub/index_1.html");
     Add("sub/x/y.html", 0);
-    PagePlaceholder page;
+    RecordingPageView page;
     doc.AddView(&page);
     MyTree tree(&doc);
     tree.resize(300, 300);
@@ -173,7 +173,7 @@ TEST_F(MyTreeDocument, DoubleClickShowsTheLocalCopyOfTheSelectedElement) {
 
 TEST_F(MyTreeDocument, SecondTreeTakesOverTheElementsItems) {
     Add("h/a.html", 1, "/dl/h/a.html");
-    PagePlaceholder page;
+    RecordingPageView page;
     doc.AddView(&page);
     MyTree first(&doc);
     first.OnInitialUpdate();

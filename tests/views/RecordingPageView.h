@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QLabel>
 #include <string>
 
 #include "site/FrameServices.h"
 
-// The page pane of a site window until the browser views exist: it names the page it was
-// asked to show.
-class PagePlaceholder : public QLabel, public PageView {
+// A page view that records what it was asked to show.
+class RecordingPageView : public PageView {
   public:
-    explicit PagePlaceholder(QWidget* parent = nullptr);
-
-    void NavigateTo(const std::string& target, bool localMode) override;
+    void NavigateTo(const std::string& target, bool localMode) override {
+        m_target = target;
+        m_localMode = localMode;
+        ++m_count;
+    }
 
     const std::string& LastTarget() const { return m_target; }
     bool LastLocalMode() const { return m_localMode; }
