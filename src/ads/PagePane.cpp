@@ -63,7 +63,11 @@ std::optional<std::string> PagePane::OnBeforeNavigate(const QUrl& url, bool main
     // the text names instead.
     if (m_bLocalMode != 0 && mainFrame && url.isLocalFile() && url != UrlOfTarget(target))
         return target;
-    if (mainFrame) m_shown = url.isLocalFile() ? target : std::string();
+    if (mainFrame) {
+        m_shown.clear();
+        if (url.isLocalFile())
+            m_shown = target.starts_with('/') ? target : url.toLocalFile().toStdString();
+    }
     return std::nullopt;
 }
 
