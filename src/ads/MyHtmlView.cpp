@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QSet>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
@@ -31,15 +32,20 @@ class RequestFilter : public QWebEngineUrlRequestInterceptor {
 
     // Called on the user-interface thread.
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        // The request a redirection leads to comes by again: it is the stored file itself.
+        if (m_redirected.remove(info.requestUrl())) return;
         QUrl url = info.requestUrl();
-        if (!m_view->FilterRequest(url))
+        if (!m_view->FilterRequest(url)) {
             info.block(true);
-        else if (url != info.requestUrl())
+        } else if (url != info.requestUrl()) {
+            m_redirected.insert(url);
             info.redirect(url);
+        }
     }
 
   private:
     const MyHtmlView* m_view;
+    QSet<QUrl> m_redirected;
 };
 
 QString HelperProcess() {

@@ -2,7 +2,11 @@
 // Both kinds of page pane on real files: local copies with their links, the sponsor page.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -59,6 +63,38 @@ void ClickTheLink(PagePane* view) {
     QTest::keyClick(browser, Qt::Key_Return);
 }
 
+// The width of the first image of the page shown, as the view has it; 0 when it did not load.
+int FirstImageWidth(PagePane* view) {
+#ifdef TRAWLIX_HAVE_WEBENGINE
+    if (auto* html = dynamic_cast<MyHtmlView*>(view)) {
+        int width = -1;
+        html->page()->runJavaScript(QStringLiteral("document.images[0].naturalWidth"),
+                                    [&width](const QVariant& result) { width = result.toInt(); });
+        guitest::WaitUntil([&] { return width >= 0; });
+        return width;
+    }
+#endif
+    auto* browser = static_cast<CWebView*>(view);
+    const QTextCharFormat image = [&] {
+        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat()) return it.fragment().charFormat();
+        return QTextCharFormat();
+    }();
+    const QVariant data = browser->document()->resource(QTextDocument::ImageResource,
+                                                        QUrl(image.toImageFormat().name()));
+    // Once drawn, the bytes read are kept as the picture they make.
+    if (data.typeId() == QMetaType::QPixmap) return data.value<QPixmap>().width();
+    if (data.typeId() == QMetaType::QImage) return data.value<QImage>().width();
+    return QImage::fromData(data.toByteArray()).width();
+}
+
+void StoreImage(const std::string& path, int width) {
+    QImage image(width, 5, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+}
+
 std::string Page(const std::string& title, const std::string& body) {
     return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
 }
@@ -94,18 +130,24 @@ class PageView : public ::testing::TestWithParam<PageViewKind> {
 };
 
 TEST_P(PageView, StoredNamesWithEscapesAreShownAndFollowedAsWritten) {
-    const std::string index =
-        Store("h/index.html", Page("index", R"(<a href="operator%3D.html">=</a>)"));
+    const std::string index = Store(
+        "h/index.html", Page("index", R"(<img src="pic%3D.png"><a href="operator%3D.html">=</a>)"));
     const std::string stored = Store("h/operator%3D.html", Page("stored", "assignment"));
+    // What a browser that decodes the names would find instead.
     Store("h/operator=.html", Page("decoded", "the wrong file"));
+    StoreImage(folder + "h/pic%3D.png", 7);
+    StoreImage(folder + "h/pic=.png", 3);
     std::unique_ptr<PagePane> view = Show();
 
     view->NavigateTo(index, true);
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(index))) << view->LoadedUrl().toString().toStdString();
+    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(index)))
+        << view->LoadedUrl().toString().toStdString();
+    EXPECT_EQ(FirstImageWidth(view.get()), 7);
     EXPECT_EQ(UrlOfTarget(stored).toString(QUrl::FullyEncoded).toStdString(),
               "file://" + folder + "h/operator%253D.html");
     ClickTheLink(view.get());
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(stored))) << view->LoadedUrl().toString().toStdString();
+    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(stored)))
+        << view->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(guitest::WaitUntil([&] { return Title(view.get()) == "stored"; }))
         << Title(view.get()).toStdString();
     EXPECT_TRUE(view->LocalMode());
@@ -125,7 +167,8 @@ TEST_P(PageView, AnAbsoluteLinkOpensTheStoredFileAndNothingReachesTheNetwork) {
     view->NavigateTo(index, true);
     ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(index)));
     ClickTheLink(view.get());
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(page))) << view->LoadedUrl().toString().toStdString();
+    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(page)))
+        << view->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(guitest::WaitUntil([&] { return Title(view.get()) == "local"; }));
     // A link to a page that was not copied leads to the missing file.
     view->NavigateTo(server.url("/d/gone/"), true);
@@ -143,7 +186,8 @@ TEST_P(PageView, OpenModeFollowsLinksUnchanged) {
     ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(help)));
     EXPECT_FALSE(view->LocalMode());
     ClickTheLink(view.get());
-    EXPECT_TRUE(WaitForLoad(view.get(), UrlOfTarget(next))) << view->LoadedUrl().toString().toStdString();
+    EXPECT_TRUE(WaitForLoad(view.get(), UrlOfTarget(next)))
+        << view->LoadedUrl().toString().toStdString();
 }
 
 TEST_P(PageView, TheFirstViewOfARunShowsTheSponsorPageAsTheSettingSays) {
