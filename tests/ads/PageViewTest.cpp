@@ -2,17 +2,13 @@
 // Both kinds of page pane on real files: local copies with their links, the sponsor page.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPixmap>
-#include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ads/CWebView.h"
+#include "ads/PageTestSupport.h"
 #include "ads/SponsorPage.h"
 #include "ads/StoredFileUrl.h"
 #include "app/GuiTestSupport.h"
@@ -23,8 +19,6 @@
 #include "support/FakeFrame.h"
 #include "support/TestHttpServer.h"
 #ifdef TRAWLIX_HAVE_WEBENGINE
-#include <QWebEnginePage>
-
 #include "ads/MyHtmlView.h"
 #endif
 
@@ -34,6 +28,7 @@ inline void PrintTo(PageViewKind kind, std::ostream* os) {
 
 namespace {
 
+using namespace guitest;
 using testsupport::Response;
 
 std::unique_ptr<PagePane> MakeView(PageViewKind kind, CVandorDoc* doc) {
@@ -41,58 +36,6 @@ std::unique_ptr<PagePane> MakeView(PageViewKind kind, CVandorDoc* doc) {
     if (kind == PageViewKind::HtmlView) return std::unique_ptr<PagePane>(MyHtmlView::Create(doc));
 #endif
     return std::make_unique<CWebView>(doc);
-}
-
-QString Title(PagePane* view) {
-#ifdef TRAWLIX_HAVE_WEBENGINE
-    if (auto* html = dynamic_cast<MyHtmlView*>(view)) return html->title();
-#endif
-    return static_cast<CWebView*>(view)->documentTitle();
-}
-
-// Follows the only link of the page shown, as a user would.
-void ClickTheLink(PagePane* view) {
-#ifdef TRAWLIX_HAVE_WEBENGINE
-    if (auto* html = dynamic_cast<MyHtmlView*>(view)) {
-        html->page()->runJavaScript(QStringLiteral("document.links[0].click()"));
-        return;
-    }
-#endif
-    QWidget* browser = view->Widget();
-    QTest::keyClick(browser, Qt::Key_Tab);
-    QTest::keyClick(browser, Qt::Key_Return);
-}
-
-// The width of the first image of the page shown, as the view has it; 0 when it did not load.
-int FirstImageWidth(PagePane* view) {
-#ifdef TRAWLIX_HAVE_WEBENGINE
-    if (auto* html = dynamic_cast<MyHtmlView*>(view)) {
-        int width = -1;
-        html->page()->runJavaScript(QStringLiteral("document.images[0].naturalWidth"),
-                                    [&width](const QVariant& result) { width = result.toInt(); });
-        guitest::WaitUntil([&] { return width >= 0; });
-        return width;
-    }
-#endif
-    auto* browser = static_cast<CWebView*>(view);
-    const QTextCharFormat image = [&] {
-        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                if (it.fragment().charFormat().isImageFormat()) return it.fragment().charFormat();
-        return QTextCharFormat();
-    }();
-    const QVariant data = browser->document()->resource(QTextDocument::ImageResource,
-                                                        QUrl(image.toImageFormat().name()));
-    // Once drawn, the bytes read are kept as the picture they make.
-    if (data.typeId() == QMetaType::QPixmap) return data.value<QPixmap>().width();
-    if (data.typeId() == QMetaType::QImage) return data.value<QImage>().width();
-    return QImage::fromData(data.toByteArray()).width();
-}
-
-void StoreImage(const std::string& path, int width) {
-    QImage image(width, 5, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
 }
 
 std::string Page(const std::string& title, const std::string& body) {

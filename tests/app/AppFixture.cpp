@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include "ads/SponsorPage.h"
 #include "app/CMainFrame.h"
 #include "app/CMultiDocTemplate.h"
 #include "app/GuiTestSupport.h"
@@ -19,6 +20,9 @@ namespace guitest {
 
 void AppFixture::SetUp() {
     StatsTicker::ResetState();
+    // A run of its own: the first window decides about the sponsor page again.
+    for (PageViewKind kind : {PageViewKind::HtmlView, PageViewKind::WebView})
+        ResetSponsorState(kind);
     SetSettingsFilePath(dir / "dnld.ini");
     ASSERT_TRUE(WriteSetupString(keys::DownloadFolder, DownloadFolder()));
     ASSERT_TRUE(WriteSetupInt(keys::NumberOfTreads, 2));
