@@ -7,10 +7,13 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
+#include <utility>
 
 #include "ads/StoredFileUrl.h"
 
 namespace {
+
+constexpr int kStopWait = 500;  // milliseconds
 
 class MyHtmlPage : public QWebEnginePage {
   public:
@@ -68,15 +71,19 @@ MyHtmlView::MyHtmlView(CVandorDoc* doc, QWidget* parent)
     // A child of the page, so it lives as long as the page asks it.
     page->setUrlRequestInterceptor(new RequestFilter(this, page));
     setPage(page);
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(this, &QWebEngineView::loadFinished, this, [this] {
         m_loaded = url();
+        m_loading = false;
         LoadEnded();
+        if (m_pending.isValid()) Load(std::exchange(m_pending, QUrl()));
     });
 }
 
 bool MyHtmlView::OnBeforeNavigate2(const QUrl& url, bool mainFrame) {
     const std::optional<std::string> replacement = OnBeforeNavigate(url, mainFrame);
     if (!replacement) return true;
+    if (mainFrame) m_loading = false;  // this navigation will not load
     // Not from inside the browser's own question: it is answered first.
     QTimer::singleShot(0, this, [this, target = *replacement] { NavigateTo(target, true); });
     return false;
@@ -95,5 +102,19 @@ bool MyHtmlView::FilterRequest(QUrl& url) const {
 }
 
 void MyHtmlView::Load(const QUrl& url) {
+    // A navigation started while another one still loads can be lost by the browser: the
+    // other one is stopped first, and this one follows when it has ended.
+    if (m_loading) {
+        m_pending = url;
+        stop();
+        // Should the stopped load not report its end, this one goes ahead all the same.
+        QTimer::singleShot(kStopWait, this, [this] {
+            if (!m_pending.isValid()) return;
+            m_loading = false;
+            Load(std::exchange(m_pending, QUrl()));
+        });
+        return;
+    }
+    m_loading = true;
     setUrl(url);
 }

@@ -28,4 +28,6 @@ class MyHtmlView : public QWebEngineView, public PagePane {
     MyHtmlView(CVandorDoc* doc, QWidget* parent);
 
     QUrl m_loaded;
+    QUrl m_pending;  // to load once the load under way has ended
+    bool m_loading = false;
 };
