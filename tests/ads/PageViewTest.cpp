@@ -31,7 +31,7 @@ namespace {
 using namespace guitest;
 using testsupport::Response;
 
-std::unique_ptr<PagePane> MakeView(PageViewKind kind, CVandorDoc* doc) {
+std::unique_ptr<PagePane> MakeView([[maybe_unused]] PageViewKind kind, CVandorDoc* doc) {
 #ifdef TRAWLIX_HAVE_WEBENGINE
     if (kind == PageViewKind::HtmlView) return std::unique_ptr<PagePane>(MyHtmlView::Create(doc));
 #endif
