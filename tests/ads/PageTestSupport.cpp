@@ -19,6 +19,22 @@
 
 namespace guitest {
 
+std::vector<PageViewKind> PageViewKinds() {
+#ifdef TRAWLIX_HAVE_WEBENGINE
+    return {PageViewKind::HtmlView, PageViewKind::WebView};
+#else
+    return {PageViewKind::WebView};
+#endif
+}
+
+std::string KindName(const ::testing::TestParamInfo<PageViewKind>& info) {
+    return info.param == PageViewKind::HtmlView ? "FullBrowser" : "Fallback";
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
 QString Title(PagePane* view) {
 #ifdef TRAWLIX_HAVE_WEBENGINE
     if (auto* html = dynamic_cast<MyHtmlView*>(view)) return html->title();

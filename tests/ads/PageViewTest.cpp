@@ -22,13 +22,13 @@
 #include "ads/MyHtmlView.h"
 #endif
 
-inline void PrintTo(PageViewKind kind, std::ostream* os) {
-    *os << (kind == PageViewKind::HtmlView ? "full browser" : "fallback");
-}
-
 namespace {
 
-using namespace guitest;
+using guitest::ClickTheLink;
+using guitest::FirstImageWidth;
+using guitest::Page;
+using guitest::StoreImage;
+using guitest::Title;
 using testsupport::Response;
 
 std::unique_ptr<PagePane> MakeView([[maybe_unused]] PageViewKind kind, CVandorDoc* doc) {
@@ -36,10 +36,6 @@ std::unique_ptr<PagePane> MakeView([[maybe_unused]] PageViewKind kind, CVandorDo
     if (kind == PageViewKind::HtmlView) return std::unique_ptr<PagePane>(MyHtmlView::Create(doc));
 #endif
     return std::make_unique<CWebView>(doc);
-}
-
-std::string Page(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
 }
 
 class PageView : public ::testing::TestWithParam<PageViewKind> {
@@ -194,16 +190,7 @@ TEST_P(PageView, TheSponsorCopyLeadsToItsFirstLinkAndOutlivesAFailedDownload) {
     EXPECT_NE(testsupport::ReadFile(SponsorCopyPath()).find("thanks"), std::string::npos);
 }
 
-std::vector<PageViewKind> Kinds() {
-#ifdef TRAWLIX_HAVE_WEBENGINE
-    return {PageViewKind::HtmlView, PageViewKind::WebView};
-#else
-    return {PageViewKind::WebView};
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, PageView, ::testing::ValuesIn(Kinds()), [](const auto& info) {
-    return info.param == PageViewKind::HtmlView ? "FullBrowser" : "Fallback";
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, PageView, ::testing::ValuesIn(guitest::PageViewKinds()),
+                         guitest::KindName);
 
 }  // namespace

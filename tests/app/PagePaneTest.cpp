@@ -25,15 +25,9 @@
 #include "views/MyTree.h"
 #include "views/SiteDocument.h"
 
-inline void PrintTo(PageViewKind kind, std::ostream* os) {
-    *os << (kind == PageViewKind::HtmlView ? "full browser" : "fallback");
-}
-
 namespace {
 
-std::string Page(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
-}
+using guitest::Page;
 
 class PagePaneInWindow : public guitest::AppFixture,
                          public ::testing::WithParamInterface<PageViewKind> {
@@ -119,18 +113,7 @@ TEST_P(PagePaneInWindow, ADoubleClickShowsTheStoredPageInEveryPaneOfTheDocument)
         << secondPage->LoadedUrl().toString().toStdString();
 }
 
-std::vector<PageViewKind> Kinds() {
-#ifdef TRAWLIX_HAVE_WEBENGINE
-    return {PageViewKind::HtmlView, PageViewKind::WebView};
-#else
-    return {PageViewKind::WebView};
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, PagePaneInWindow, ::testing::ValuesIn(Kinds()),
-                         [](const auto& info) {
-                             return info.param == PageViewKind::HtmlView ? "FullBrowser"
-                                                                         : "Fallback";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, PagePaneInWindow, ::testing::ValuesIn(guitest::PageViewKinds()),
+                         guitest::KindName);
 
 }  // namespace
