@@ -194,6 +194,13 @@ void CMainFrame::OnSessionStatus(const std::string& text) {
     if (m_wndStatusBar != nullptr) m_wndStatusBar->SetPaneText(0, QString::fromStdString(text));
 }
 
+void CMainFrame::OnDiskFull(SiteDocument& doc, const std::string& message) {
+    if (!doc.Doc().IsRunning()) return;
+    doc.OnSiteDownload();
+    UpdateCommandUi();
+    ShowMessage(message);
+}
+
 void CMainFrame::OnEditPaste() {
     QLineEdit* edit = AddressEdit();
     if (edit != nullptr && QApplication::focusWidget() == edit) edit->paste();

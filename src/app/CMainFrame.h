@@ -52,6 +52,9 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void SetEndOfDownloadActions(std::function<void()> actions);
     // WM_SESSION_STATUS: the text into pane 0.
     void OnSessionStatus(const std::string& text);
+    // A worker of doc found the download folder full: the site is stopped and the message
+    // shown, once for every worker that reports it while the site still runs.
+    void OnDiskFull(SiteDocument& doc, const std::string& message);
     // Ctrl+V and Shift+Insert: pastes into the address edit only while it has the focus.
     void OnEditPaste();
 

@@ -30,6 +30,8 @@ SiteDocument* CMultiDocTemplate::CreateDocument(const QString& title) {
     auto doc = std::make_unique<SiteDocument>(
         *frame, title, [frame](const std::string& text) { frame->OnSessionStatus(text); });
     doc->SetOnLastFrameClosed([this](SiteDocument* d) { RemoveDocument(d); });
+    doc->Events().SetDiskFullSink(
+        [frame, d = doc.get()](const std::string& message) { frame->OnDiskFull(*d, message); });
     m_docs.push_back(std::move(doc));
     return m_docs.back().get();
 }

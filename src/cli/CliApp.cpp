@@ -10,6 +10,7 @@
 #include "cli/CliFrame.h"
 #include "cli/CliOptions.h"
 #include "cli/ProgressState.h"
+#include "cli/RunReport.h"
 #include "cli/SettingsOverlay.h"
 #include "cli/StartChecks.h"
 #include "cli/StopSignal.h"
@@ -26,7 +27,7 @@ void Print(std::FILE* stream, const std::string& text) {
 
 }  // namespace
 
-std::string SummaryLine(int found, int fetched, int bytes) {
+std::string SummaryLine(int found, int fetched, std::int64_t bytes) {
     return "Trawlix: " + std::to_string(found) + " known, " + std::to_string(fetched) +
            " stored, " + StatsTicker::FormatReceived(bytes) + " received";
 }
@@ -57,6 +58,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         Print(err, "trawlix-cli: " + error + "\n");
         return kExitDocument;
     }
+    if (!overlay->ReadProblem().empty())
+        Print(err, "trawlix-cli: " + overlay->ReadProblem() + "\n");
     if (!StopSignal::Install()) {
         Print(err, "trawlix-cli: cannot install the signal handlers\n");
         return kExitDocument;
@@ -66,12 +69,20 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         Print(err, "trawlix-cli: " + problem + "\n");
         return kExitUsage;
     }
+    // Checked before anything is fetched: a whole copy must not end in a save that fails.
+    if (options.saveFile) {
+        if (const std::string problem = SaveFileProblem(*options.saveFile); !problem.empty()) {
+            Print(err, "trawlix-cli: " + problem + "\n");
+            return kExitUsage;
+        }
+    }
     const bool display = !options.quiet && ::isatty(fileno(out)) == 1;
 
     CliFrame frame(err);
     ProgressState progress;
     CliDownload::End end;
     std::string saveError;
+    RunReport report;
     {
         CVandorDoc doc(frame, nullptr, &progress, &progress);
         doc.OnNewDocument();
@@ -91,6 +102,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
             overlay.reset();
             std::_Exit(kExitSignalBase + StopSignal::LastSignal());
         }
+        report = ReportOf(doc.m_ElemList);
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
     }
 
@@ -98,13 +110,19 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     std::string summary =
         SummaryLine(counters.m_nFound.load(), counters.m_nFetched.load(), counters.m_nBytes.load());
     if (end == CliDownload::End::Interrupted) summary += " (interrupted)";
+    if (end == CliDownload::End::DiskFull) summary += " (stopped: disk full)";
     Print(out, summary + "\n");
+    if (end == CliDownload::End::DiskFull)
+        Print(err, "trawlix-cli: " + progress.DiskFullMessage() + "\n");
     if (end == CliDownload::End::Drained && counters.m_nFetched.load() == 0)
         Print(err, "trawlix-cli: nothing could be stored from " + frame.AddressText() + "\n");
+    if (const std::string notStored = NotStoredText(report); !notStored.empty())
+        Print(err, "trawlix-cli: " + notStored + "\n");
     if (!saveError.empty()) {
         Print(err, saveError + "\n");
         return kExitDocument;
     }
     if (end == CliDownload::End::Interrupted) return kExitSignalBase + StopSignal::LastSignal();
+    if (end == CliDownload::End::DiskFull || report.Failed()) return kExitFailed;
     return kExitDone;
 }

@@ -53,6 +53,10 @@ CliDownload::End CliDownload::Run() {
             end = End::Interrupted;
             break;
         }
+        if (!m_progress.DiskFullMessage().empty()) {
+            end = End::DiskFull;
+            break;
+        }
         // Without a worker ("NumberOfTreads" 0, or none could be started) no element will
         // ever be taken: the download has gone as far as it can.
         if (m_doc.IsDrained() || m_doc.LiveWorkers() == 0) break;

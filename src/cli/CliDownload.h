@@ -19,6 +19,7 @@ class CliDownload {
     enum class End {
         Drained,      // ran to its end
         Interrupted,  // stopped by a signal; the workers finished their elements
+        DiskFull,     // stopped because the download folder is full
         Abandoned,    // a further signal while the workers were still finishing
     };
 

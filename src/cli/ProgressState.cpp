@@ -45,3 +45,13 @@ ProgressSnapshot ProgressState::Snapshot() const {
     std::lock_guard lock(m_mutex);
     return m_state;
 }
+
+void ProgressState::DiskFull(const std::string& message) {
+    std::lock_guard lock(m_mutex);
+    if (m_diskFull.empty()) m_diskFull = message;
+}
+
+std::string ProgressState::DiskFullMessage() const {
+    std::lock_guard lock(m_mutex);
+    return m_diskFull;
+}

@@ -36,10 +36,14 @@ class ProgressState final : public DownloadEvents {
     void ThreadReset(int worker) override;
     void ThreadStep(int worker) override;
     void ThreadText(int worker, const std::string& text) override;
+    void DiskFull(const std::string& message) override;
 
     ProgressSnapshot Snapshot() const;
+    // The first disk-full message of the run, "" while there is none.
+    std::string DiskFullMessage() const;
 
   private:
     mutable std::mutex m_mutex;
     ProgressSnapshot m_state;
+    std::string m_diskFull;
 };

@@ -15,14 +15,23 @@
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
+// The file's bytes; a missing file reads as empty. Any other failure (no permission, a folder
+// in the file's place) sets problem.
+std::string ReadWhole(const std::string& path, std::string& problem) {
     std::string content;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return content;
+    if (fd < 0) {
+        if (errno != ENOENT) problem = std::strerror(errno);
+        return content;
+    }
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::strerror(errno);
+            content.clear();
+        }
         if (n <= 0) break;
         content.append(buffer, static_cast<std::size_t>(n));
     }
@@ -70,7 +79,13 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
     const std::string folder = buffer.data();
     const std::string path = folder + "/dnld.ini";
     std::unique_ptr<SettingsOverlay> overlay(new SettingsOverlay(folder, path));
-    if (!WriteWhole(path, ReadWhole(source))) {
+    std::string readProblem;
+    const std::string content = source.empty() ? std::string() : ReadWhole(source, readProblem);
+    if (!readProblem.empty()) {
+        overlay->m_readProblem = "cannot read the settings file " + source + ": " + readProblem +
+                                 "; the defaults are used";
+    }
+    if (!WriteWhole(path, content)) {
         error = "cannot write the private settings copy " + path + ": " + std::strerror(errno);
         return nullptr;
     }

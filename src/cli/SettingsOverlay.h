@@ -13,7 +13,8 @@ struct CliOptions;
 // removed, and the store's override cleared, when the object goes.
 class SettingsOverlay {
   public:
-    // source: the settings file in use; a missing or unreadable one gives an empty copy.
+    // source: the settings file in use; a missing or unreadable one gives an empty copy, and
+    // an unreadable one a ReadProblem().
     // Returns nullptr and sets error when the copy cannot be made.
     static std::unique_ptr<SettingsOverlay> Create(const std::string& source,
                                                    const CliOptions& options, std::string& error);
@@ -23,6 +24,8 @@ class SettingsOverlay {
 
     const std::string& path() const { return m_path; }
     const std::string& folder() const { return m_folder; }
+    // Why the settings file in use could not be read, "" when it was read or does not exist.
+    const std::string& ReadProblem() const { return m_readProblem; }
 
   private:
     SettingsOverlay(std::string folder, std::string path);
@@ -30,4 +33,5 @@ class SettingsOverlay {
 
     std::string m_folder;
     std::string m_path;
+    std::string m_readProblem;
 };

@@ -32,3 +32,20 @@ std::string DownloadFolderProblem(const std::string& folder) {
         return "cannot write to the download folder " + folder + ": " + std::strerror(errno);
     return "";
 }
+
+std::string SaveFileProblem(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path file(path);
+    if (path.empty() || path.back() == '/' || std::filesystem::is_directory(file, ec))
+        return "cannot save the site document as " + path + ": it is a folder";
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ec))
+        return "cannot save the site document as " + path + ": its folder " + folder.string() +
+               " does not exist";
+    // The document is written beside its name and renamed into place: the folder must take
+    // new files.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot save the site document as " + path + ": " + std::strerror(errno);
+    return "";
+}

@@ -3,30 +3,55 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <exception>
 
 #include "engine/DownloadEvents.h"
+#include "engine/InternetErrors.h"
+#include "engine/LocalFile.h"
+#include "engine/TransferOutcome.h"
 
 // Streams a remote file (HTTP request or FTP file: anything with int Read(char*, int)) into
 // the local file in blocks of at most blockSize bytes: a step event and the bytes counter per
-// block. A transfer that fails or a full disk ends it; what was written so far stays.
+// block. The copy ends at the remote's end, at its first failure or at the first failed write;
+// outcome tells which, and how many bytes came and went.
 template <class Remote>
-void CopyBlocks(Remote& remote, std::FILE* local, int blockSize, int worker,
-                DownloadEvents* progress, std::atomic<int>* bytes) {
+void CopyBlocks(Remote& remote, LocalFile& local, int blockSize, int worker,
+                DownloadEvents* progress, std::atomic<std::int64_t>* bytes,
+                TransferOutcome& outcome) {
     char block[4096];
     if (blockSize > static_cast<int>(sizeof block)) blockSize = sizeof block;
+    outcome.started = true;
     try {
         for (;;) {
             const int count = remote.Read(block, blockSize);
-            if (count == 0) break;
-            if (progress) progress->ThreadStep(worker);
-            if (std::fwrite(block, 1, static_cast<std::size_t>(count), local) !=
-                static_cast<std::size_t>(count)) {
+            if (count == 0) {
+                outcome.remoteEnded = true;
                 break;
             }
+            outcome.received += static_cast<std::uint64_t>(count);
+            if (progress) progress->ThreadStep(worker);
             if (bytes) bytes->fetch_add(count);
+            if (!local.Write(block, static_cast<std::size_t>(count))) {
+                outcome.localError = local.Error();
+                break;
+            }
+            outcome.written += static_cast<std::uint64_t>(count);
         }
+    } catch (const InternetException& e) {
+        outcome.remoteError = e.m_dwError;
     } catch (const std::exception&) {
+        outcome.remoteError = kErrorInternetInternal;
+    }
+}
+
+// Puts the copied file in place when it is whole. A cut or broken body is kept under the
+// element's name only when keepPartial (no earlier copy would be lost by it); it is never
+// recorded as whole. A failed write leaves nothing behind.
+inline void FinishLocalCopy(LocalFile& local, bool keepPartial, TransferOutcome& outcome) {
+    if (outcome.localError == 0 && (outcome.Whole() || keepPartial)) {
+        if (!local.Commit()) outcome.localError = local.Error();
+    } else {
+        local.Discard();
     }
 }

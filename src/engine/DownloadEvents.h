@@ -25,4 +25,8 @@ class DownloadEvents {
     // WM_ELEMENT_FETCHED: the element just recorded as stored. The element stays valid for
     // the life of its document.
     virtual void ElementFetched(sElemList* /*element*/) {}
+    // A write into the download folder failed for lack of space or inodes: the download
+    // cannot go on. message names the folder and the system's reason. Sent to the status
+    // receiver, once by every worker that meets the failure.
+    virtual void DiskFull(const std::string& /*message*/) {}
 };

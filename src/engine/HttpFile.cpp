@@ -140,6 +140,7 @@ void HttpFile::ResetAnswer() {
     m_hasLocation = false;
     m_hasLastModified = false;
     m_hasLength = false;
+    m_chunked = false;
     m_bodyBytes = 0;
     m_cut = false;
     m_block.clear();
@@ -255,6 +256,12 @@ bool HttpFile::QueryInfoContentLength(std::uint32_t& length) const {
     return true;
 }
 
+std::optional<std::uint64_t> HttpFile::BodyLength() const {
+    // A chunked body ends with its last chunk; a length sent beside it means nothing.
+    if (!m_hasLength || m_chunked) return std::nullopt;
+    return m_length;
+}
+
 int HttpFile::Read(char* buffer, int count) {
     if (!m_connection || !m_sent) {
         throw InternetException(kErrorInternetIncorrectHandleState, "request not sent");
@@ -331,6 +338,7 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             file->m_hasLocation = false;
             file->m_hasLastModified = false;
             file->m_hasLength = false;
+            file->m_chunked = false;
             const std::size_t blank = line.find(' ');
             if (blank != std::string_view::npos) {
                 for (std::size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {
@@ -359,6 +367,8 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
                 file->m_hasLocation = !value.empty();
             } else if (name == "last-modified") {
                 file->m_hasLastModified = ParseHttpDate(value, file->m_lastModified);
+            } else if (name == "transfer-encoding") {
+                file->m_chunked = Lower(value).find("chunked") != std::string::npos;
             } else if (name == "content-length") {
                 std::uint64_t length = 0;
                 bool valid = !value.empty() && value.size() <= 19;

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class HttpFile {
     bool QueryInfoLastModified(std::int64_t& time) const;
     // Content-Length of the answer; false when it states none (or one beyond 4 bytes).
     bool QueryInfoContentLength(std::uint32_t& length) const;
+    // The body length the final answer announced, whatever its size.
+    std::optional<std::uint64_t> BodyLength() const;
 
     // Up to count bytes of the answer's body: the number read, 0 at its end. Throws
     // InternetException when the transfer fails, after every byte received before.
@@ -87,6 +90,7 @@ class HttpFile {
     std::int64_t m_lastModified = 0;
     bool m_hasLength = false;
     std::uint64_t m_length = 0;
+    bool m_chunked = false;
 
     std::uint64_t m_bodyBytes = 0;  // body bytes taken from libcurl
     bool m_cut = false;             // the body passed the connection's size limit

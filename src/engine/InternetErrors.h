@@ -6,7 +6,8 @@
 #include <exception>
 #include <string>
 
-// WinINet error numbers the engine hands back as results.
+// WinINet error numbers the engine hands back as results; every one lies above the base.
+inline constexpr int kErrorInternetBase = 12000;
 inline constexpr int kErrorInternetTimeout = 12002;
 inline constexpr int kErrorInternetExtendedError = 12003;  // the server refused a command
 inline constexpr int kErrorInternetInternal = 12004;

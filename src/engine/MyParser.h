@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/TransferOutcome.h"
+
 class DownloadEvents;
 class ElemList;
 class MySession;
@@ -27,8 +29,9 @@ class MyParser {
     MyParser(const MyParser&) = delete;
     MyParser& operator=(const MyParser&) = delete;
 
-    // Fetch one address into the local tree: 1 fetched (first fetch: a local file exists;
-    // re-check: it was modified), -1 otherwise.
+    // Fetch one address into the local tree: 1 fetched (first fetch: the whole body was
+    // stored; re-check: it was modified and stored whole again), -1 otherwise, with the reason
+    // in m_Failure.
     virtual std::int16_t FetchElement(const std::string& address, const std::string& folder,
                                       std::string& localPath);
     // Creates the worker's session: 1 when it exists, 0 when creating it failed.
@@ -52,24 +55,24 @@ class MyParser {
     void CloseParseFile();
 
     // HTTP retrieval.
-    void HttpGet(const std::string& address, const std::string& localPath);
+    TransferOutcome HttpGet(const std::string& address, const std::string& localPath);
     int HttpRequest(const std::string& server, const std::string& object);
     int HttpReconnect(const std::string& server, const std::string& object);
     int CloseAll();
 
     // FTP retrieval.
-    void FtpGet(const std::string& address, const std::string& localPath);
+    TransferOutcome FtpGet(const std::string& address, const std::string& localPath);
     int FtpProbe(const std::string& address);
 
     // Records a stored copy: 1 when an element with the address was updated, 0 when a new one
-    // was appended.
+    // was appended. A size beyond the 32 bits an element records is recorded as the largest.
     int RecordElement(ElemList& list, const std::string& address, const std::string& localPath,
-                      std::int32_t size);
+                      std::int64_t size);
 
     int m_CodePage = 0;  // 0 none, 1 windows-1251, 2 KOI-8
     int m_Index = 0;     // worker index, 0 to 15
     // Shared counters of the front end, increased in single indivisible steps.
-    std::atomic<int>* m_pBytes = nullptr;
+    std::atomic<std::int64_t>* m_pBytes = nullptr;
     std::atomic<int>* m_pFetched = nullptr;
     std::atomic<int>* m_pFound = nullptr;
     ElemList* m_pList = nullptr;
@@ -84,6 +87,8 @@ class MyParser {
     std::string m_IfModified;  // If-Modified-Since line of the current element, "" first fetch
     std::int64_t m_ElemTime = 0;
     int m_Modified = 0;
+    FetchFailure m_Failure = FetchFailure::None;  // why the last FetchElement stored nothing
+    std::int64_t m_StoredSize = 0;                // bytes the last FetchElement stored
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;

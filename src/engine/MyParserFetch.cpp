@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <sys/stat.h>
-
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/Clock.h"
@@ -8,13 +8,14 @@
 #include "engine/Globals.h"
 #include "engine/LocalNaming.h"
 #include "engine/MyParser.h"
+#include "engine/UrlUtils.h"
 #include "site/ElemList.h"
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+std::string DiskFullMessage(const std::string& folder, int error) {
+    return "Cannot write to the download folder " + folder + ": " + std::strerror(error) +
+           ". The download was stopped.";
 }
 
 }  // namespace
@@ -23,34 +24,35 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
                                     std::string& localPath) {
     const LocalTarget target = PrepareLocalPath(address, folder);
     localPath = target.localPath;
-    struct stat before {};
-    const bool existed = !localPath.empty() && ::stat(localPath.c_str(), &before) == 0;
     // A re-check that fails before its answer is checked has found no change; the value
     // left by the previous element must not speak for this one.
     m_Modified = 0;
+    m_StoredSize = 0;
+    TransferOutcome outcome;
+    outcome.requestResult = 0;
     if (!localPath.empty()) {
-        if (target.parts.scheme.find("ftp") != std::string::npos)
-            FtpGet(target.canonical, localPath);
-        else
-            HttpGet(target.canonical, localPath);
+        outcome = IsFtpScheme(target.parts.scheme) ? FtpGet(target.canonical, localPath)
+                                                   : HttpGet(target.canonical, localPath);
     }
     SetActivity(m_Index, 0);
     if (m_pProgress) m_pProgress->ThreadText(m_Index, " ");
 
-    struct stat status {};
-    if (localPath.empty() || ::stat(localPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
+    m_Failure = localPath.empty() ? FetchFailure::Refused : outcome.Failure();
+    if (outcome.DiskFull() && m_pStatus)
+        m_pStatus->DiskFull(DiskFullMessage(folder, outcome.localError));
+    // Only what this transfer stored counts: a file under the name may be an earlier copy or
+    // another process's.
+    if (!outcome.Whole()) return -1;
+    m_StoredSize = static_cast<std::int64_t>(outcome.written);
     if (m_IfModified.empty()) {
-        // A file left from an earlier copy is no proof that this fetch stored anything.
-        if (existed && SameFile(before, status)) return -1;
-        RecordElement(*m_pList, address, localPath, static_cast<std::int32_t>(status.st_size));
+        RecordElement(*m_pList, address, localPath, m_StoredSize);
         return 1;
     }
     return m_Modified != 0 ? 1 : -1;
 }
 
 int MyParser::RecordElement(ElemList& list, const std::string& address,
-                            const std::string& localPath, std::int32_t size) {
+                            const std::string& localPath, std::int64_t size) {
     std::lock_guard lock(ElementLock);
     sElemList* element = list.Find(address);
     const bool found = element != nullptr;
@@ -61,7 +63,7 @@ int MyParser::RecordElement(ElemList& list, const std::string& address,
     }
     element->m_LocalPath = localPath;
     element->m_Time = CurrentClock().Now();
-    element->m_nSize = size;
+    element->m_nSize = ClampedSize(size);
     element->m_bLoaded = 1;
     if (m_pFetched) ++*m_pFetched;
     if (m_pTree) m_pTree->ElementFetched(element);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <climits>
-#include <cstdio>
 #include <memory>
 
 #include "engine/BlockCopy.h"
@@ -53,61 +52,73 @@ void CloseRemote(FtpFile*& file) {
 
 }  // namespace
 
-void MyParser::FtpGet(const std::string& address, const std::string& localPath) {
+TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& localPath) {
+    TransferOutcome outcome;
     if (m_pProgress) m_pProgress->ThreadText(m_Index, address);
     SetActivity(m_Index, 1);
     m_Modified = 1;
     const int size = FtpProbe(address);
     if (m_Modified == 0) {
         SetActivity(m_Index, 0);
-        return;
+        outcome.requestResult = 0;
+        return outcome;
     }
     if (m_pProgress) m_pProgress->ThreadRange(m_Index, size / 4096);
 
     const UrlParts parts = SplitUrl(address, address);
     FtpFile* remote = nullptr;
+    // Without a session the worker has nothing to fetch with: it counts as unreachable.
+    outcome.requestResult = 1;
     bool whole = !m_pFtp || parts.file.empty();
     if (!whole) {
         try {
             remote = m_pFtp->OpenFile(ServerPath(parts), kGenericRead, kFtpTransferTypeBinary,
                                       static_cast<std::uintptr_t>(m_Index));
         } catch (const InternetException& e) {
+            outcome.requestResult = e.m_dwError;
             // The server could not reach this client for the data (a client behind a NAT, a
             // firewall): the whole address, which goes passive, still can.
             whole =
                 e.m_dwError == kErrorInternetCannotConnect || e.m_dwError == kErrorInternetTimeout;
         } catch (const std::exception&) {
+            outcome.requestResult = kErrorInternetInternal;
         }
     }
     if (whole && m_pSession) {
         try {
             remote = m_pSession->OpenURL(address, static_cast<std::uintptr_t>(m_Index),
                                          kFlagTransferBinary);
+        } catch (const InternetException& e) {
+            outcome.requestResult = e.m_dwError;
+            remote = nullptr;
         } catch (const std::exception&) {
+            outcome.requestResult = kErrorInternetInternal;
             remote = nullptr;
         }
     }
     if (!remote) {
-        // Also a worker without a session ends here: it has nothing to fetch with.
         if (m_pProgress) m_pProgress->ThreadReset(m_Index);
         SetActivity(m_Index, 0);
         if (m_pProgress) m_pProgress->ThreadText(m_Index, address);
-        return;
+        return outcome;
     }
+    outcome.requestResult = 200;
 
-    std::FILE* local = std::fopen(localPath.c_str(), "wb");
-    if (!local) {
+    LocalFile local;
+    if (!local.Create(localPath)) {
+        outcome.localError = local.Error();
         SetActivity(m_Index, 0);
         if (m_pProgress) m_pProgress->ThreadReset(m_Index);
         CloseRemote(remote);
-        return;
+        return outcome;
     }
     SetActivity(m_Index, 2);
-    CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes);
+    CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     CloseRemote(remote);
-    std::fclose(local);
+    FinishLocalCopy(local, m_IfModified.empty(), outcome);
     SetActivity(m_Index, 0);
+    return outcome;
 }
 
 int MyParser::FtpProbe(const std::string& address) {

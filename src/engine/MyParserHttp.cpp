@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include <cstdio>
 #include <mutex>
 
 #include "engine/BlockCopy.h"
@@ -95,7 +94,8 @@ int MyParser::OpenSession() {
     }
 }
 
-void MyParser::HttpGet(const std::string& address, const std::string& localPath) {
+TransferOutcome MyParser::HttpGet(const std::string& address, const std::string& localPath) {
+    TransferOutcome outcome;
     const UrlParts parts = SplitUrl(address, address);
     std::string server =
         parts.host.size() > 3 ? parts.host.substr(2, parts.host.size() - 3) : std::string();
@@ -105,22 +105,27 @@ void MyParser::HttpGet(const std::string& address, const std::string& localPath)
     const std::string object = "/" + parts.directory + parts.file;
 
     SetActivity(m_Index, 1);
-    if (HttpRequest(server, object) != 200) {
+    outcome.requestResult = HttpRequest(server, object);
+    if (outcome.requestResult != 200) {
         SetActivity(m_Index, 0);
-        return;
+        return outcome;
     }
 
     SetActivity(m_Index, 2);
-    std::FILE* local = std::fopen(localPath.c_str(), "wb");
-    if (!local) {
+    LocalFile local;
+    if (!local.Create(localPath)) {
+        outcome.localError = local.Error();
         SetActivity(m_Index, 0);
-        return;
+        return outcome;
     }
-    CopyBlocks(*m_pFile, local, kReadBlock, m_Index, m_pProgress, m_pBytes);
+    outcome.expected = m_pFile->BodyLength();
+    CopyBlocks(*m_pFile, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
-    DeleteRequest(m_pFile);
-    std::fclose(local);
+    // A broken answer is dropped, not read away: its connection cannot serve another request.
+    DeleteRequest(m_pFile, outcome.remoteEnded);
+    FinishLocalCopy(local, m_IfModified.empty(), outcome);
     SetActivity(m_Index, 0);
+    return outcome;
 }
 
 int MyParser::HttpRequest(const std::string& server, const std::string& object) {

@@ -301,16 +301,17 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
     }
     const std::string& address = built ? combined : scratch.address;
 
+    // The area base is a server, or a server and a path: it must begin the address after its
+    // scheme, not merely occur somewhere in it.
+    const std::string_view afterScheme = std::string_view(combined).substr(parts.scheme.size());
     switch (m_Area) {
-        case 0: {
-            // Host and directory follow the scheme in the combined address.
-            const std::string_view hostAndDirectory = std::string_view(combined).substr(
-                parts.scheme.size(), parts.host.size() + parts.directory.size());
-            if (hostAndDirectory.find(m_AreaBase) == std::string_view::npos) return;
+        case 0:
+            if (!afterScheme.substr(0, parts.host.size() + parts.directory.size())
+                     .starts_with(m_AreaBase))
+                return;
             break;
-        }
         case 1:
-            if (parts.host.find(m_AreaBase) == std::string_view::npos) return;
+            if (!parts.host.starts_with(m_AreaBase)) return;
             break;
         case 2:
             break;
@@ -325,7 +326,7 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
     const int maxElements = SessionMaxElements.load();
     if (maxElements > 0 && m_pList->size() >= static_cast<std::size_t>(maxElements)) return;
     std::uint16_t depth = 0;
-    if (m_Area == 2 && address.find(m_AreaBase) == std::string::npos) {
+    if (m_Area == 2 && !afterScheme.starts_with(m_AreaBase)) {
         if (m_Depth >= m_MaxDepth) return;
         depth = static_cast<std::uint16_t>(m_Depth + 1);
     }

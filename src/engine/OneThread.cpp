@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/OneThread.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "engine/Clock.h"
@@ -11,15 +9,6 @@
 #include "engine/UrlUtils.h"
 #include "engine/WorkSignal.h"
 #include "site/ElemList.h"
-
-namespace {
-
-std::int64_t FileSize(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_size : 0;
-}
-
-}  // namespace
 
 OneThread::~OneThread() {
     Join();
@@ -92,13 +81,14 @@ void OneThread::ProcessNext() {
     if (!element) return;
     element->m_bInWork = 0;
     element->m_bDone = 1;
+    element->m_nFailure = fetched ? FetchFailure::None : m_Parser.m_Failure;
     if (fetched) {
         element->m_bLoaded = 1;
         if (recheck && m_Parser.m_Modified != 0) {
             element->m_Time = CurrentClock().Now();
             // A changed copy was stored again: keep the document's record of it true.
             element->m_LocalPath = localPath;
-            element->m_nSize = static_cast<std::int32_t>(FileSize(localPath));
+            element->m_nSize = ClampedSize(m_Parser.m_StoredSize);
         }
     } else if (recheck) {
         element->m_Time = CurrentClock().Now();

@@ -48,6 +48,12 @@ std::string BuildUrl(const UrlParts& parts) {
     return url;
 }
 
+bool IsFtpScheme(std::string_view scheme) {
+    std::string lower(scheme);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("ftp") != std::string::npos;
+}
+
 std::string NormalizeUrl(std::string_view address) {
     for (std::string_view scheme : {"HTTP:", "HTTPS:", "FTP:", "GOPHER:"}) {
         if (StartsWithNoCase(address, scheme)) return std::string(address);

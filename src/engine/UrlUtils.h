@@ -24,6 +24,9 @@ std::string BuildUrl(const UrlParts& parts);
 // Addresses beginning with HTTP:, HTTPS:, FTP: or GOPHER: (any case) are left unchanged.
 std::string NormalizeUrl(std::string_view address);
 
+// True when the scheme part ("ftp:", "FTP:") names FTP, without regard to case.
+bool IsFtpScheme(std::string_view scheme);
+
 // Creates every directory level of path up to its last '/'; the last component is not
 // created. Failures are ignored.
 void MakeDirs(const std::string& path);

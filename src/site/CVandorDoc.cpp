@@ -2,6 +2,8 @@
 #include "site/CVandorDoc.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "engine/Clock.h"
@@ -47,19 +49,31 @@ void CVandorDoc::Start() {
 
     m_DownloadFolder = ReadDownloadFolder();
 
+    // A value outside its range is replaced by its default for this run and reported; the
+    // file keeps it.
+    std::vector<std::string> problems;
+    const auto read = [&](const char* key, int defaultValue, int low, int high) {
+        std::string problem;
+        const int value = GetSetupIntInRange(key, defaultValue, low, high, problem);
+        if (!problem.empty()) problems.push_back(std::move(problem));
+        return value;
+    };
+    constexpr int kAny = std::numeric_limits<int>::max();
     m_nThreads =
-        std::clamp(GetSetupInt(keys::NumberOfTreads, defaults::NumberOfTreads), 0, kMaxWorkers);
+        std::min(read(keys::NumberOfTreads, defaults::NumberOfTreads, 0, kAny), kMaxWorkers);
     WorkerCount = m_nThreads;
-    m_nInternetArea = GetSetupInt(keys::InternetArea, defaults::InternetArea);
-    m_nFileTypesArea = GetSetupInt(keys::FileTypesArea, defaults::FileTypesArea);
-    m_nReferDepth = static_cast<std::uint16_t>(GetSetupInt(keys::ReferDepth, defaults::ReferDepth));
-    SessionTimeOut = GetSetupInt(keys::TimeOut, defaults::TimeOut);
-    SessionDelay = GetSetupInt(keys::Delay, defaults::Delay);
-    SessionRetries = GetSetupInt(keys::RetryNumder, defaults::RetryNumder);
-    m_nCodePage = GetSetupInt(keys::CodePage, defaults::CodePage);
-    SessionTransferTimeOut = GetSetupInt(keys::TransferTimeOut, defaults::TransferTimeOut);
-    SessionMaxFileKB = GetSetupInt(keys::MaxFileKB, defaults::MaxFileKB);
-    SessionMaxElements = GetSetupInt(keys::MaxElements, defaults::MaxElements);
+    m_nInternetArea = read(keys::InternetArea, defaults::InternetArea, 0, 2);
+    m_nFileTypesArea = read(keys::FileTypesArea, defaults::FileTypesArea, 0, 2);
+    m_nReferDepth = static_cast<std::uint16_t>(
+        read(keys::ReferDepth, defaults::ReferDepth, 0, std::numeric_limits<std::uint16_t>::max()));
+    SessionTimeOut = read(keys::TimeOut, defaults::TimeOut, 0, kAny);
+    SessionDelay = read(keys::Delay, defaults::Delay, 0, kAny);
+    SessionRetries = read(keys::RetryNumder, defaults::RetryNumder, 0, kAny);
+    m_nCodePage = read(keys::CodePage, defaults::CodePage, 0, 2);
+    SessionTransferTimeOut = read(keys::TransferTimeOut, defaults::TransferTimeOut, 0, kAny);
+    SessionMaxFileKB = read(keys::MaxFileKB, defaults::MaxFileKB, 0, kAny);
+    SessionMaxElements = read(keys::MaxElements, defaults::MaxElements, 0, kAny);
+    for (const std::string& problem : problems) m_frame.ShowMessage(problem);
 
     const std::string address = m_frame.AddressText();
     if (m_nInternetArea >= 0 && m_nInternetArea <= 2) {
@@ -90,6 +104,13 @@ std::string CVandorDoc::ReadDownloadFolder() {
     std::string folder = GetSetupString(keys::DownloadFolder, DefaultDownloadFolder());
     // An empty setting would otherwise put every site into the file system's root.
     if (folder.empty()) folder = DefaultDownloadFolder();
+    // The document records full local paths: a relative folder would tie them to the
+    // directory the download happened to start in.
+    if (folder.front() != '/') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+        if (!error) folder = absolute.string();
+    }
     if (folder.back() != '/') folder += '/';
     return folder;
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/TransferOutcome.h"
 
 // One address of a site: record of what was stored where, and work-queue entry. Every member
 // except m_hTreeItem is guarded by ElementLock once the element is in a list.
@@ -20,10 +24,18 @@ struct sElemList {
     std::string m_LocalPath;     // full path of the stored copy, "" until stored
     std::string m_Extra;         // reserved text, carried through the document file
     std::int64_t m_Time = 0;     // seconds since 1970 UTC of the last store or re-check
-    std::int32_t m_nSize = 0;    // bytes of the stored copy
+    std::int32_t m_nSize = 0;    // bytes of the stored copy, at most INT32_MAX
     std::uint16_t m_wReserved = 0;
     void* m_hTreeItem = nullptr;  // the site tree's item; user-interface thread only
+    // Why this run's fetch of the element stored nothing; not part of the document file.
+    FetchFailure m_nFailure = FetchFailure::None;
 };
+
+// A stored size as the 32 bits of m_nSize can hold it: larger copies record the largest.
+inline std::int32_t ClampedSize(std::int64_t size) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(size, 0, std::numeric_limits<std::int32_t>::max()));
+}
 
 // The document's element list (m_ElemList). It owns its elements; they are never removed or
 // moved while the list lives, so element pointers stay valid. Taking order is creation order

@@ -170,6 +170,17 @@ int GetSetupInt(const std::string& key, int defaultValue) {
     return IntValue(LoadSettings(), key, defaultValue);
 }
 
+int GetSetupIntInRange(const std::string& key, int defaultValue, int low, int high,
+                       std::string& problem) {
+    problem.clear();
+    const int value = GetSetupInt(key, defaultValue);
+    if (value >= low && value <= high) return value;
+    problem = "the setting \"" + key + "\" is " + std::to_string(value) + ", outside " +
+              std::to_string(low) + (high == INT_MAX ? " and up" : " to " + std::to_string(high)) +
+              ": " + std::to_string(defaultValue) + " is used instead";
+    return defaultValue;
+}
+
 std::string GetSetupString(const std::string& key, const std::string& defaultValue) {
     return TextValue(LoadSettings(), key, [&] { return defaultValue; });
 }

@@ -72,6 +72,10 @@ void SetSettingsFilePath(std::string path);
 // value gives defaultValue. Otherwise the integer is read as its leading sign and decimal
 // digits ("12abc" is 12, "abc" is 0); beyond the range of int it stops at INT_MAX or INT_MIN.
 int GetSetupInt(const std::string& key, int defaultValue);
+// GetSetupInt for a key with a range: a value outside low to high gives defaultValue, and
+// problem then says so for the user ("" when the value was in range).
+int GetSetupIntInRange(const std::string& key, int defaultValue, int low, int high,
+                       std::string& problem);
 // The value, or defaultValue when the file or key is missing; at most kMaxSettingText bytes,
 // cut before a UTF-8 sequence that would not fit whole.
 std::string GetSetupString(const std::string& key, const std::string& defaultValue);

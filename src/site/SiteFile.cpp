@@ -114,7 +114,8 @@ std::string ParseSite(std::string_view bytes, const std::string& nameForMessages
     counts = {};
     std::string start;
     std::vector<std::unique_ptr<sElemList>> elements;
-    std::uint32_t found = 0, fetched = 0, received = 0;
+    std::uint32_t found = 0, fetched = 0;
+    std::int64_t received = 0;
     try {
         ArchiveReader in(bytes);
         start = in.String();
@@ -130,7 +131,7 @@ std::string ParseSite(std::string_view bytes, const std::string& nameForMessages
             ++found;
             if (element.m_bLoaded) {
                 ++fetched;
-                // The counters are 32-bit and wrap like the workers' additions do.
+                // A size is 32 bits in the file, the sum of them 64 in memory.
                 received += static_cast<std::uint32_t>(element.m_nSize);
             }
         }
@@ -141,7 +142,7 @@ std::string ParseSite(std::string_view bytes, const std::string& nameForMessages
     for (auto& element : elements) list.AddTail(std::move(element));
     counts.found = static_cast<int>(found);
     counts.fetched = static_cast<int>(fetched);
-    counts.bytes = static_cast<int>(received);
+    counts.bytes = received;
     return "";
 }
 

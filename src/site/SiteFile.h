@@ -13,9 +13,9 @@
 
 // What a file read restores to the transfer counters.
 struct SiteFileCounts {
-    int found = 0;    // elements read
-    int fetched = 0;  // of them stored (m_bLoaded not 0)
-    int bytes = 0;    // sum of m_nSize over the stored ones
+    int found = 0;           // elements read
+    int fetched = 0;         // of them stored (m_bLoaded not 0)
+    std::int64_t bytes = 0;  // sum of m_nSize over the stored ones
 };
 
 // The bytes of the file. Takes ElementLock from the count to the last record, so the caller

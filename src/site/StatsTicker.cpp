@@ -10,7 +10,7 @@
 namespace {
 
 int StatsTimerId = 0;
-int s_nSnapshot = 0;
+std::int64_t s_nSnapshot = 0;
 int s_nIdleTicks = 0;
 int s_nSeconds = 0;
 bool s_bInTimer = false;
@@ -46,7 +46,7 @@ void StatsTicker::ResetState() {
     s_bTicked = false;
 }
 
-bool StatsTicker::IdleThisTick(int bytes) {
+bool StatsTicker::IdleThisTick(std::int64_t bytes) {
     if (bytes != s_nSnapshot) return false;
     int activity = 0;
     const int workers = WorkerCount.load();
@@ -94,17 +94,17 @@ std::string StatsTicker::FormatCount(int count) {
     return Format("%04d", count);
 }
 
-std::string StatsTicker::FormatReceived(int bytes) {
-    const int k = bytes / 1024;
-    if (k > 9999) return Format("%04d MB", k / 1024);
-    return Format("%04d KB", k);
+std::string StatsTicker::FormatReceived(std::int64_t bytes) {
+    const std::int64_t k = bytes / 1024;
+    if (k > 9999) return Format("%04" PRId64 " MB", k / 1024);
+    return Format("%04" PRId64 " KB", k);
 }
 
-std::string StatsTicker::FormatSpeed(int bytes, int seconds) {
+std::string StatsTicker::FormatSpeed(std::int64_t bytes, int seconds) {
     if (seconds <= 0) seconds = 1;
-    const int v = bytes / seconds;
-    if (v > 99999) return Format("%05dKB/S", bytes / 1024 / seconds);
-    return Format("%05d B/S", v);
+    const std::int64_t v = bytes / seconds;
+    if (v > 99999) return Format("%05" PRId64 "KB/S", bytes / 1024 / seconds);
+    return Format("%05" PRId64 " B/S", v);
 }
 
 std::string StatsTicker::FormatRemaining(int found, int fetched, int seconds) {

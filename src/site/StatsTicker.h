@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ class StatsTicker {
         bool endOfDownload = false;  // the idle rule fired during this tick
     };
     struct State {
-        int snapshot = 0;
+        std::int64_t snapshot = 0;
         int idleTicks = 0;
         int seconds = 0;
         bool inTimer = false;
@@ -53,12 +54,12 @@ class StatsTicker {
 
     static constexpr int kIdleTicksLimit = 60;
 
-    // The pane formats, 32-bit integers as the counters are.
-    static std::string FormatCount(int count);               // "%04d"
-    static std::string FormatReceived(int bytes);            // "%04d KB" / "%04d MB"
-    static std::string FormatSpeed(int bytes, int seconds);  // "%05d B/S" / "%05dKB/S"
+    // The pane formats: element counts in 32 bits, byte counts in 64.
+    static std::string FormatCount(int count);                        // "%04d"
+    static std::string FormatReceived(std::int64_t bytes);            // "%04d KB" / "%04d MB"
+    static std::string FormatSpeed(std::int64_t bytes, int seconds);  // "%05d B/S" / "%05dKB/S"
     static std::string FormatRemaining(int found, int fetched, int seconds);  // "%02d:%02d:%02d "
 
   private:
-    static bool IdleThisTick(int bytes);
+    static bool IdleThisTick(std::int64_t bytes);
 };

@@ -26,6 +26,7 @@ void QueuedEvents::Detach() {
     m_tree = nullptr;
     m_progress = nullptr;
     m_status = {};
+    m_diskFull = {};
 }
 
 template <typename F>
@@ -72,5 +73,11 @@ void QueuedEvents::ThreadText(int worker, const std::string& text) {
 void QueuedEvents::ElementFetched(sElemList* element) {
     Post([this, element] {
         if (m_tree) m_tree->OnElementFetched(element);
+    });
+}
+
+void QueuedEvents::DiskFull(const std::string& message) {
+    Post([this, message] {
+        if (m_diskFull) m_diskFull(message);
     });
 }

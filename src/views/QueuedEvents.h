@@ -35,12 +35,16 @@ class QueuedEvents : public QObject, public DownloadEvents {
     void ThreadStep(int worker) override;
     void ThreadText(int worker, const std::string& text) override;
     void ElementFetched(sElemList* element) override;
+    void DiskFull(const std::string& message) override;
+    // Receives DiskFull on the user-interface thread; user-interface thread only.
+    void SetDiskFullSink(StatusSink sink) { m_diskFull = std::move(sink); }
 
   private:
     template <typename F>
     void Post(F&& handler);
 
     StatusSink m_status;
+    StatusSink m_diskFull;
     QPointer<MyTree> m_tree;
     QPointer<MyProgress> m_progress;
     bool m_detached = false;

@@ -153,7 +153,7 @@ TEST(FtpNoActiveModeTest, FileStillComesThroughTheWholeAddress) {
     SessionTimeOut = 1000;
     SessionRetries = 1;
     testsupport::TempDir dir;
-    std::atomic<int> bytes{0};
+    std::atomic<std::int64_t> bytes{0};
     {
         PassiveOnlyServer server(std::map<std::string, std::string>{{"/pub/a.txt", "alpha"}});
         MyParser parser;

@@ -132,7 +132,7 @@ class FtpRetrievalTest : public ::testing::Test {
     TempDir dir;   // the local side
     ProgressLog progress;
     StatusLog status;
-    std::atomic<int> bytes{0};
+    std::atomic<std::int64_t> bytes{0};
     MyParser parser;
 };
 

@@ -81,7 +81,7 @@ class HttpRetrievalTest : public ::testing::Test {
     TestHttpServer other;
     ProgressLog progress;
     StatusLog status;
-    std::atomic<int> bytes{0};
+    std::atomic<std::int64_t> bytes{0};
     MyParser parser;
 };
 

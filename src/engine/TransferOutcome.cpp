@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "engine/TransferOutcome.h"
+
+#include <cerrno>
+
+#include "engine/InternetErrors.h"
+
+bool TransferOutcome::Whole() const {
+    return started && remoteEnded && remoteError == 0 && localError == 0 && written == received &&
+           (!expected || *expected == received);
+}
+
+FetchFailure TransferOutcome::Failure() const {
+    if (localError != 0) return FetchFailure::LocalDisk;
+    if (started) return Whole() ? FetchFailure::None : FetchFailure::Network;
+    // No body was taken: an HTTP status or a refused FTP command is the server's answer,
+    // anything else a failure to reach it (1: the worker had no session).
+    if (requestResult == kErrorInternetExtendedError) return FetchFailure::Refused;
+    if (requestResult == 1 || requestResult > kErrorInternetBase) return FetchFailure::Network;
+    if (requestResult == 200 || requestResult == 0) return FetchFailure::None;
+    return FetchFailure::Refused;
+}
+
+bool TransferOutcome::DiskFull() const {
+    return localError == ENOSPC || localError == EDQUOT;
+}
