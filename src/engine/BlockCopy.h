@@ -50,7 +50,10 @@ void CopyBlocks(Remote& remote, LocalFile& local, int blockSize, int worker,
 // recorded as whole. A failed write leaves nothing behind.
 inline void FinishLocalCopy(LocalFile& local, bool keepPartial, TransferOutcome& outcome) {
     if (outcome.localError == 0 && (outcome.Whole() || keepPartial)) {
-        if (!local.Commit()) outcome.localError = local.Error();
+        if (local.Commit())
+            outcome.inPlace = true;
+        else
+            outcome.localError = local.Error();
     } else {
         local.Discard();
     }

@@ -89,6 +89,7 @@ class MyParser {
     int m_Modified = 0;
     FetchFailure m_Failure = FetchFailure::None;  // why the last FetchElement stored nothing
     std::int64_t m_StoredSize = 0;                // bytes the last FetchElement stored
+    bool m_PartialKept = false;  // it kept a cut body under the element's name (not stored)
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;

@@ -28,6 +28,7 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     // left by the previous element must not speak for this one.
     m_Modified = 0;
     m_StoredSize = 0;
+    m_PartialKept = false;
     TransferOutcome outcome;
     outcome.requestResult = 0;
     if (!localPath.empty()) {
@@ -38,6 +39,7 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     if (m_pProgress) m_pProgress->ThreadText(m_Index, " ");
 
     m_Failure = localPath.empty() ? FetchFailure::Refused : outcome.Failure();
+    m_PartialKept = outcome.inPlace && !outcome.Whole();
     if (outcome.DiskFull() && m_pStatus)
         m_pStatus->DiskFull(DiskFullMessage(folder, outcome.localError));
     // Only what this transfer stored counts: a file under the name may be an earlier copy or

@@ -72,7 +72,10 @@ void OneThread::ProcessNext() {
     const std::string normalized = NormalizeUrl(address);
     std::string localPath;
     const bool fetched = m_Parser.FetchElement(normalized, m_Folder, localPath) == 1;
-    if (fetched && IsHtmlFile(localPath)) m_Parser.ParseFile(normalized, m_Folder, localPath);
+    // The references in a cut page are real ones: its kept part is scanned as well, though
+    // the page itself stays unstored and is fetched again by the next run.
+    if ((fetched || m_Parser.m_PartialKept) && IsHtmlFile(localPath))
+        m_Parser.ParseFile(normalized, m_Folder, localPath);
 
     const bool recheck = !m_Parser.m_IfModified.empty();
     std::lock_guard lock(ElementLock);

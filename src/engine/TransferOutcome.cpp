@@ -13,9 +13,12 @@ bool TransferOutcome::Whole() const {
 FetchFailure TransferOutcome::Failure() const {
     if (localError != 0) return FetchFailure::LocalDisk;
     if (started) return Whole() ? FetchFailure::None : FetchFailure::Network;
-    // No body was taken: an HTTP status or a refused FTP command is the server's answer,
-    // anything else a failure to reach it (1: the worker had no session).
-    if (requestResult == kErrorInternetExtendedError) return FetchFailure::Refused;
+    // No body was taken: an HTTP status or a refused FTP command is the server's answer, an
+    // address that names no usable server or scheme (mailto:, file:) is never asked for, and
+    // anything else is a failure to reach the server (1: the worker had no session).
+    if (requestResult == kErrorInternetExtendedError || requestResult == kErrorInternetInvalidUrl ||
+        requestResult == kErrorInternetUnrecognizedScheme)
+        return FetchFailure::Refused;
     if (requestResult == 1 || requestResult > kErrorInternetBase) return FetchFailure::Network;
     if (requestResult == 200 || requestResult == 0) return FetchFailure::None;
     return FetchFailure::Refused;

@@ -23,6 +23,7 @@ struct TransferOutcome {
     bool remoteEnded = false;  // the remote side signalled the normal end of the body
     int remoteError = 0;       // internet error number that ended the body early
     int localError = 0;        // errno of the create, write, close or rename that failed
+    bool inPlace = false;      // the copied bytes are in the file under the element's name
     std::uint64_t received = 0;
     std::uint64_t written = 0;
     std::optional<std::uint64_t> expected;  // the length the answer announced

@@ -147,11 +147,12 @@ TEST_F(CliEndToEnd, ExitStatuses) {
     } cases[] = {
         {{"--open", run / "missing.tlx"}, 1, "missing.tlx", ""},
         {{"--open", run / "garbage.tlx"}, 1, "garbage.tlx", ""},
+        // Refused before anything is fetched.
         {{"--folder", downloads.path(), "--save", run / "no/such/dir/site.tlx",
           server.url("/c.html")},
-         1,
-         "site.tlx",
-         "Trawlix: 0 known, 1 stored"},
+         2,
+         "site.tlx: its folder",
+         ""},
         {{"--area", "5", server.url("/index.html")}, 2, "Usage: trawlix-cli", ""},
         {{}, 2, "no start address", ""},
         {{"--help"}, 0, "", "Usage: trawlix-cli [options] [URL]"},

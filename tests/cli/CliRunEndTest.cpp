@@ -69,8 +69,9 @@ TEST(CliRunEnd, InputThatCanGiveNoCopyIsRefusedWithAMessage) {
         {{"--folder", run / "plain-file/sub", server.url("/a.html")},
          2,
          "cannot create the download folder"},
-        {{refusing.url("/a.html")}, 0, "nothing could be stored from " + refusing.url("/a.html")},
-        {{server.url("/missing.html")}, 0, "nothing could be stored from"},
+        // A start address that could not be stored fails the run.
+        {{refusing.url("/a.html")}, 3, "nothing could be stored from " + refusing.url("/a.html")},
+        {{server.url("/missing.html")}, 3, "nothing could be stored from"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--quiet", "--settings", run / "quick.ini"};

@@ -148,7 +148,9 @@ TEST_F(HostileServer, ReferencesThatTryToLeaveTheFolder) {
         fs::remove_all(root / "outer");
         server.ClearRequests();
         const ProcessResult result = Download(links, std::string("InternetArea=") + area + "\n");
-        EXPECT_EQ(result.exitCode, 0) << result.err;
+        // Addresses that cannot be asked for are not failures of the run; the closed ports
+        // that area 2 reaches are.
+        EXPECT_EQ(result.exitCode, area == std::string("2") ? 3 : 0) << result.err;
         EXPECT_EQ(Stored(), expected) << "area " << area;
         EXPECT_EQ(ReadFile(Host("%2e%2e/%2e%2e/dots.html")), "<html>encoded dots</html>");
         EXPECT_EQ(ReadFile(Host("to-outside.html")), "<html>redirect clamped</html>");
@@ -277,10 +279,12 @@ TEST_F(HostileServer, AnswersThatMisbehave) {
     }
 
     const ProcessResult result = Download(links);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // Every cut answer is a failure of the run.
+    EXPECT_EQ(result.exitCode, 3) << result.err;
     const std::vector<std::string> stored = Stored();
-    // What answered with a status line of 200 is stored with the bytes that came; the rest
-    // (no answer, no HTTP, a header or status beyond reason) leaves no copy.
+    // What answered with a status line of 200 keeps the bytes that came (a cut answer is not
+    // recorded as stored); the rest (no answer, no HTTP, a header or status beyond reason)
+    // leaves no copy.
     EXPECT_EQ(stored,
               (std::vector<std::string>{"a.html", "after-junk.html", "bad-chunks.html", "close.bin",
                                         "e.html", "endless.html", "index.html", "junk.html",

@@ -155,11 +155,12 @@ TEST_F(ScanTest, AddressWithoutHostIsJudgedByItsDirectoryAndGainsSlashes) {
         std::string reference;
         std::vector<Listed> expected;
     } cases[] = {
-        {0, "//host/docs/", "mailto:x//host/docs/y", {{"mailto://x//host/docs/y", 0}}},
+        // The area base must begin the address after its scheme, not merely occur in it.
+        {0, "//host/docs/", "mailto:x//host/docs/y", {}},
         {0, "//host/docs/", "mailto:a/b", {}},
         {1, "//host/", "mailto:x//host/y", {}},
         {2, "//host/", "mailto:me@host", {{"mailto://me@host", 1}}},
-        {2, "//host/", "news:a//host/", {{"news://a//host/", 0}}},
+        {2, "//host/", "news:a//host/", {{"news://a//host/", 1}}},
     };
     for (const auto& c : cases) {
         list.Clear();

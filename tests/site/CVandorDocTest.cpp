@@ -172,7 +172,9 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
         {1, "http://host/docs/index.html", "//host/"},
         {2, "ftp://host/pub/", "//host/"},
         {0, "host/docs/", "//host/docs/"},
-        {7, "http://host/docs/", "kept"},
+        // Out of range: reported, and the default (area 0) is used for this run.
+        {7, "http://host/docs/", "//host/docs/"},
+        {-1, "http://host/docs/index.html", "//host/docs/"},
     };
     WriteSetupInt(keys::NumberOfTreads, 0);
     for (const Case& c : cases) {
@@ -183,6 +185,14 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
         frame.address = c.address;
         doc.OnSiteDownload();
         EXPECT_EQ(doc.m_AreaPrefix, c.expectedPrefix) << c.address;
+        const bool outOfRange = c.area < 0 || c.area > 2;
+        EXPECT_EQ(frame.messages.size(), outOfRange ? 1u : 0u) << c.area;
+        if (outOfRange && !frame.messages.empty()) {
+            EXPECT_EQ(frame.messages.back(), "the setting \"InternetArea\" is " +
+                                                 std::to_string(c.area) +
+                                                 ", outside 0 to 2: 0 is used instead");
+        }
+        frame.messages.clear();
         // No worker is started, yet the document counts as running.
         EXPECT_TRUE(doc.IsRunning());
         EXPECT_EQ(DownloadRunning.load(), 0);
