@@ -93,7 +93,11 @@ void OneThread::ProcessNext() {
             element->m_LocalPath = localPath;
             element->m_nSize = ClampedSize(m_Parser.m_StoredSize);
         }
-    } else if (recheck) {
+    } else if (recheck && m_Parser.m_Failure != FetchFailure::Network &&
+               m_Parser.m_Failure != FetchFailure::LocalDisk) {
+        // Only an answer checks a copy. A check that never got one, or whose new body broke
+        // off, keeps the old time, so that the next run asks again instead of taking the
+        // stale copy for current.
         element->m_Time = CurrentClock().Now();
     }
 }

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -25,7 +26,8 @@ constexpr int kRows = 40;
 }  // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& folder,
-                       bool terminal)
+                       bool terminal, const std::vector<std::string>& extraEnvironment,
+                       const std::vector<std::string>& wrapper)
     : m_folder(folder) {
     ::mkdir((folder + "home").c_str(), 0700);
     ::mkdir((folder + "tmp").c_str(), 0700);
@@ -41,7 +43,8 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
         ::ioctl(m_terminal, TIOCSWINSZ, &size);
     }
 
-    std::vector<std::string> argv = {TRAWLIX_CLI_PATH};
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(TRAWLIX_CLI_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (auto& a : argv) pointers.push_back(a.data());
@@ -57,13 +60,17 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
+        const bool replaced =
+            std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                        [&](const std::string& extra) { return extra.starts_with(name + "="); });
         if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "TMPDIR" &&
-            name != "TRAWLIX_INI")
+            name != "TRAWLIX_INI" && !replaced)
             environment.push_back(entry);
     }
     environment.push_back("HOME=" + home);
     environment.push_back("XDG_CONFIG_HOME=" + home + "/.config");
     environment.push_back("TMPDIR=" + tmp);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -141,8 +148,10 @@ ProcessResult CliProcess::Wait(std::chrono::milliseconds timeout) {
     return result;
 }
 
-ProcessResult RunCli(const std::vector<std::string>& args, const std::string& folder) {
-    return CliProcess(args, folder).Wait();
+ProcessResult RunCli(const std::vector<std::string>& args, const std::string& folder,
+                     const std::vector<std::string>& environment,
+                     const std::vector<std::string>& wrapper) {
+    return CliProcess(args, folder, false, environment, wrapper).Wait();
 }
 
 }  // namespace clitest

@@ -23,9 +23,12 @@ struct ProcessResult {
 class CliProcess {
   public:
     // folder: where the output files, home and temporary folder go (ends in '/').
-    // terminal: standard output is a pseudo-terminal of the columns given.
+    // terminal: standard output is a pseudo-terminal of the columns given. environment:
+    // further "NAME=value" entries, replacing the test's own of those names. wrapper: a
+    // program and its arguments that run the CLI (its path and args follow them).
     CliProcess(const std::vector<std::string>& args, const std::string& folder,
-               bool terminal = false);
+               bool terminal = false, const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& wrapper = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -49,6 +52,8 @@ class CliProcess {
 };
 
 // Runs trawlix-cli with args to its end.
-ProcessResult RunCli(const std::vector<std::string>& args, const std::string& folder);
+ProcessResult RunCli(const std::vector<std::string>& args, const std::string& folder,
+                     const std::vector<std::string>& environment = {},
+                     const std::vector<std::string>& wrapper = {});
 
 }  // namespace clitest

@@ -86,7 +86,11 @@ TEST(RecheckFailure, TheOldCopyIsNeitherParsedAgainNorCountedAsRefetched) {
         EXPECT_EQ(failed->m_bInWork, 0);
         EXPECT_EQ(failed->m_bDone, 1);
         EXPECT_EQ(failed->m_bLoaded, 1);
-        EXPECT_GT(failed->m_Time, kLongAgo);
+        // An answer (500, 404) checked the copy; a server that could not be reached did not.
+        if (failure == Failure::Refused)
+            EXPECT_EQ(failed->m_Time, kLongAgo);
+        else
+            EXPECT_GT(failed->m_Time, kLongAgo);
         EXPECT_EQ(ReadFile(failingCopy), oldPage);
     }
 }

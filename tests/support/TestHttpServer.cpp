@@ -86,7 +86,7 @@ TestHttpServer::TestHttpServer(Options options) : m_options(options) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<std::uint16_t>(m_options.port));
     socklen_t length = sizeof address;
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listenFd, 128) != 0 ||
@@ -260,7 +260,12 @@ void TestHttpServer::ServeConnection(Connection* connection, int id) {
         if (!Answer(fd, *request)) break;
     }
     std::lock_guard lock(m_mutex);
-    ::shutdown(fd, SHUT_WR);
+    // A connection set to be reset must not end with a FIN first.
+    linger lingering = {};
+    socklen_t size = sizeof lingering;
+    const bool reset = ::getsockopt(fd, SOL_SOCKET, SO_LINGER, &lingering, &size) == 0 &&
+                       lingering.l_onoff != 0 && lingering.l_linger == 0;
+    if (!reset) ::shutdown(fd, SHUT_WR);
     ::close(fd);
     connection->fd = -1;
     connection->done = true;
@@ -370,7 +375,8 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     const bool chunked = response.chunked && !bodiless && response.hostile == Hostile::None;
     if (chunked) {
         add("Transfer-Encoding", "chunked");
-    } else if (!response.omitContentLength && response.hostile != Hostile::Endless) {
+    } else if (!response.omitContentLength && response.hostile != Hostile::Endless &&
+               response.hostile != Hostile::ResetMidBody) {
         std::size_t length = response.body.size();
         if (response.hostile == Hostile::LongContentLength) length += response.extraLength;
         add("Content-Length", std::to_string(length));
@@ -457,6 +463,14 @@ bool TestHttpServer::SendHostile(int fd, const Response& response, const std::st
         case Hostile::LongContentLength:
             if (!noBody) SendAll(fd, body);
             return false;
+        case Hostile::ResetMidBody: {
+            if (noBody) return false;
+            SendAll(fd, body.substr(0, response.cutAt ? response.cutAt : body.size() / 2));
+            // Closing with a zero linger time resets the connection instead of ending it.
+            const linger reset = {1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            return false;
+        }
         case Hostile::None:
         case Hostile::HugeHeader:
         case Hostile::Raw:

@@ -26,6 +26,7 @@ enum class Hostile {
     Trickle,            // the body one byte every trickleInterval
     Endless,            // the body (or filler) repeated forever, no Content-Length
     CloseMidBody,       // the full Content-Length, cutAt bytes of the body, then close
+    ResetMidBody,       // no Content-Length, cutAt bytes of the body, then a TCP reset
     LongContentLength,  // Content-Length of the body plus extraLength, the body, then close
     HugeHeader,         // a header line of hugeHeaderSize bytes before the normal answer
     Silent,             // the request read, then no answer at all until Stop()
@@ -59,6 +60,7 @@ class TestHttpServer {
     struct Options {
         std::chrono::milliseconds delay{0};  // before each answer
         bool ifModifiedSince = true;         // answer 304 when the route is not newer
+        int port = 0;  // 0: the system picks one; else this one (a server started again)
     };
 
     using Handler = std::function<Response(const Request&)>;
