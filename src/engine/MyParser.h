@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/TransferOutcome.h"
@@ -62,7 +63,8 @@ class MyParser {
 
     // FTP retrieval.
     TransferOutcome FtpGet(const std::string& address, const std::string& localPath);
-    int FtpProbe(const std::string& address);
+    // fileSize, when given, receives the size the look-up found for a file (not a directory).
+    int FtpProbe(const std::string& address, std::optional<std::uint64_t>* fileSize = nullptr);
 
     // Records a stored copy: 1 when an element with the address was updated, 0 when a new one
     // was appended. A size beyond the 32 bits an element records is recorded as the largest.

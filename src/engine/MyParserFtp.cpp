@@ -57,7 +57,8 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
     if (m_pProgress) m_pProgress->ThreadText(m_Index, address);
     SetActivity(m_Index, 1);
     m_Modified = 1;
-    const int size = FtpProbe(address);
+    std::optional<std::uint64_t> fileSize;
+    const int size = FtpProbe(address, &fileSize);
     if (m_Modified == 0) {
         SetActivity(m_Index, 0);
         outcome.requestResult = 0;
@@ -112,6 +113,9 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
         CloseRemote(remote);
         return outcome;
     }
+    // The transfer itself is not sized (not every server sizes a file it sends): the look-up's
+    // size is what a file must come to.
+    if (!parts.file.empty() && !remote->IsListing()) outcome.expected = fileSize;
     SetActivity(m_Index, 2);
     CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
@@ -121,7 +125,7 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
     return outcome;
 }
 
-int MyParser::FtpProbe(const std::string& address) {
+int MyParser::FtpProbe(const std::string& address, std::optional<std::uint64_t>* fileSize) {
     const UrlParts parts = SplitUrl(address, address);
     const std::string server = ServerName(parts);
     const std::string path = ServerPath(parts);
@@ -146,6 +150,7 @@ int MyParser::FtpProbe(const std::string& address) {
         if (finder.FindFile(path, kFlagReload)) {
             finder.FindNextFile();
             size = finder.GetLength();
+            if (fileSize && !finder.MatchesMask(kFileAttributeDirectory)) *fileSize = size;
             if (!m_IfModified.empty()) {
                 m_Modified = 1;
                 // An entry without a time counts as changed: nothing says the copy is current.

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "site/ElemList.h"
+#include "site/SiteFile.h"
 #include "support/TempDir.h"
 #include "support/TestFtpServer.h"
+#include "support/TestHttpServer.h"
 
 namespace {
 
@@ -136,6 +139,67 @@ TEST_F(FtpCli, RecheckOfAnUnchangedTreeTransfersNoFile) {
         EXPECT_EQ(before.at(name), content) << name;
         EXPECT_EQ(ReadFile(downloads / (server.host() + "/" + name)), content) << name;
     }
+}
+
+TEST_F(FtpCli, TheSchemeIsFtpWhateverItsCase) {
+    TestFtpServer ftp(root.path());
+    testsupport::TestHttpServer http;
+    http.Serve("/links.html",
+               {.body = "<html><a href=\"FTP://" + ftp.host() + "/pub/a.txt\">a</a></html>"});
+    const struct {
+        std::string start;
+        std::string area;
+    } cases[] = {
+        {"FTP://" + ftp.host() + "/pub/sub/", "0"},  // typed
+        {http.url("/links.html"), "2"},              // linked from a page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        ftp.ClearCommands();
+        TempDir downloads;
+        const ProcessResult result = RunCli({"--quiet", "--folder", downloads.path(), "--threads",
+                                             "1", "--area", c.area, "--types", "2", c.start},
+                                            run.path());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_GT(ftp.CountCommands("RETR"), 0u);
+        if (c.area == "2") {
+            EXPECT_EQ(ReadFile(downloads / (ftp.host() + "/pub/a.txt")), "alpha\r\n");
+        } else {
+            EXPECT_EQ(ReadFile(downloads / (ftp.host() + "/pub/sub/b.txt")), "beta");
+        }
+    }
+    // Nothing was asked of the FTP server over HTTP.
+    EXPECT_EQ(ftp.CountCommands("GET"), 0u);
+}
+
+TEST_F(FtpCli, ATransferThatBreaksOffIsNotStoredAndIsFetchedAgain) {
+    WriteFile(root / "pub/half.cut", Binary(20000));
+    TestFtpServer server(root.path());
+    TempDir downloads;
+    const std::string tlx = run / "site.tlx";
+    const std::vector<std::string> args = {
+        "--quiet", "--folder", downloads.path(), "--threads", "1", "--types", "2", "--save", tlx};
+    std::vector<std::string> first = args;
+    first.push_back(server.url("/pub/half.cut"));
+    ProcessResult result = RunCli(first, run.path());
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_NE(result.err.find("1 of 1 elements could not be fetched (1 failed on the network)"),
+              std::string::npos)
+        << result.err;
+    ElemList list;
+    std::string start;
+    SiteFileCounts counts;
+    ASSERT_EQ(ReadSiteFile(tlx, start, list, counts), "");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->m_bLoaded, 0);
+
+    server.ClearCommands();
+    std::vector<std::string> again = args;
+    again.insert(again.end(), {"--open", tlx});
+    result = RunCli(again, run.path());
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    // Fetched afresh: a re-check of an unchanged file would transfer nothing.
+    EXPECT_EQ(server.CountCommands("RETR"), 1u);
 }
 
 }  // namespace

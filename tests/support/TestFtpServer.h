@@ -19,7 +19,9 @@ enum class FtpListing {
 
 // A real FTP server (tests/support/ftp_server.py) in a child process on 127.0.0.1, with a port
 // the system picks: anonymous login, read-only, rooted at root, passive data ports on 127.0.0.1
-// too. Every command line it receives is logged, so tests can see what a client asked for.
+// too. A file whose name ends in ".cut" is sent only in its first half, the transfer then
+// ending as if it were complete (SIZE still names the whole length). Every command line it receives
+// is logged, so tests can see what a client asked for.
 class TestFtpServer {
   public:
     explicit TestFtpServer(std::string root, FtpListing listing = FtpListing::Unix);

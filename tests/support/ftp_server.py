@@ -20,7 +20,43 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
-class DosListingFS(AbstractedFS):
+class HalfFile:
+    """Reads as the first half of a file: the transfer of a "*.cut" file ends early, yet
+    ends as if it were complete, while SIZE still names the whole length."""
+
+    def __init__(self, f):
+        self._file = f
+        self._left = os.fstat(f.fileno()).st_size // 2
+        self.name = f.name
+
+    @property
+    def closed(self):
+        return self._file.closed
+
+    def read(self, size=-1):
+        if size < 0 or size > self._left:
+            size = self._left
+        data = self._file.read(size)
+        self._left -= len(data)
+        return data
+
+    def seek(self, *args):
+        return self._file.seek(*args)
+
+    def tell(self):
+        return self._file.tell()
+
+    def close(self):
+        self._file.close()
+
+
+class CuttingFS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        return HalfFile(f) if filename.endswith(".cut") else f
+
+
+class DosListingFS(CuttingFS):
     """LIST answers in the MS-DOS style of Windows servers instead of the ls style."""
 
     def format_list(self, basedir, listing, ignore_err=True):
@@ -56,8 +92,7 @@ def make_handler(log_path, dos):
             else:
                 super().ftp_SYST(line)
 
-    if dos:
-        LoggingHandler.abstracted_fs = DosListingFS
+    LoggingHandler.abstracted_fs = DosListingFS if dos else CuttingFS
     return LoggingHandler
 
 
