@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,43 @@ TEST_F(WholeCopy, AServerThatStopsMidCopyIsToldAndTheCopyRepairedWhenItIsBack) {
         ASSERT_EQ(requests.size(), 1u) << path;
         // What the broken run did not store is fetched afresh, what it stored re-checked.
         EXPECT_EQ(requests[0].HasHeader("If-Modified-Since"), element->m_bLoaded != 0) << path;
+    }
+}
+
+TEST_F(WholeCopy, TwoCopiesIntoOneFolderEachRecordWhatTheyStored) {
+    TestHttpServer server(TestHttpServer::Options{.delay = std::chrono::milliseconds(5)});
+    std::map<std::string, std::string> site;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back("/p" + std::to_string(i) + ".html");
+        site[paths.back()] = Body(19 * 1024, static_cast<char>('a' + i));
+    }
+    site["/index.html"] = Links(paths);
+    for (const auto& [path, body] : site) server.Serve(path, Page(body));
+
+    // The first round finds an empty folder, the later ones the files of the earlier copies.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<clitest::CliProcess>> copies;
+        for (const char* name : {"one.tlx", "two.tlx"}) {
+            fs::create_directories(run / name + "-out");
+            copies.push_back(std::make_unique<clitest::CliProcess>(
+                std::vector<std::string>{"--quiet", "--types", "2", "--settings", run / "quick.ini",
+                                         "--folder", downloads.path(), "--save", run / name,
+                                         server.url("/index.html")},
+                run / name + "-out/"));
+        }
+        for (auto& copy : copies) EXPECT_EQ(copy->Wait().exitCode, 0);
+        for (const char* name : {"one.tlx", "two.tlx"}) {
+            SCOPED_TRACE(name);
+            fs::rename(run / name, run / "site.tlx");
+            Document doc;
+            Read(doc, server);
+            ASSERT_EQ(doc.error, "");
+            EXPECT_EQ(doc.byPath.size(), site.size());
+            for (const auto& [path, element] : doc.byPath) EXPECT_EQ(element->m_bLoaded, 1) << path;
+            ExpectStoredAreWhole(doc, site);
+        }
     }
 }
 
