@@ -8,6 +8,7 @@
 #include <QTest>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/PagePane.h"
@@ -127,6 +128,34 @@ TEST_F(EndToEnd, TypedAddressAndSiteDownloadCopyTheSite) {
     EXPECT_TRUE(guitest::WaitUntil([&] { return child->Page()->LoadedUrl() == stored; }))
         << child->Page()->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(child->Page()->LocalMode());
+}
+
+TEST_F(EndToEnd, AFullDiskIsToldOnceAndStopsTheSite) {
+    testsupport::TestHttpServer slow(
+        testsupport::TestHttpServer::Options{.delay = std::chrono::milliseconds(1500)});
+    slow.Serve("/index.html", Page("<html>slow</html>"));
+    ASSERT_TRUE(Start());
+    Frame()->AddressEdit()->setText(QString::fromStdString(slow.url("/index.html")));
+    Trigger(res::ID_SITE_DOWNLOAD);
+    SiteDocument* doc = ActiveDocument();
+    ASSERT_TRUE(doc->Doc().IsRunning());
+    ASSERT_TRUE(slow.WaitForRequests(1));
+
+    guitest::ModalAnswerer answer;
+    const std::string message = "Cannot write to the download folder " + DownloadFolder() +
+                                ": No space left on device. The download was stopped.";
+    // Two workers meet the full disk, each on its own thread.
+    std::thread([&] {
+        doc->Events().DiskFull(message);
+        doc->Events().DiskFull(message);
+    }).join();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return answer.Count() >= 1; }));
+    guitest::ProcessEvents();
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_TRUE(answer.Texts().contains(QString::fromStdString(message)))
+        << answer.Texts().join("|");
+    EXPECT_FALSE(doc->Doc().IsRunning());
+    EXPECT_FALSE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
 }
 
 }  // namespace
