@@ -153,7 +153,7 @@ TEST_F(EndToEnd, AFullDiskIsToldOnceAndStopsTheSite) {
     guitest::ProcessEvents();
     EXPECT_EQ(answer.Count(), 1);
     EXPECT_TRUE(answer.Texts().contains(QString::fromStdString(message)))
-        << answer.Texts().join("|");
+        << answer.Texts().join("|").toStdString();
     EXPECT_FALSE(doc->Doc().IsRunning());
     EXPECT_FALSE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
 }
