@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/MyParser.h"
 #include "site/ElemList.h"
 
 namespace {
@@ -107,3 +108,23 @@ TEST(ElemList, HeadElementIsFoundAndElementsStayPut) {
 }
 
 }  // namespace
+
+TEST(RecordElement, ASizeBeyondThirtyTwoBitsIsRecordedAsTheLargest) {
+    MyParser parser;
+    ElemList list;
+    const struct {
+        std::int64_t size;
+        std::int32_t recorded;
+    } cases[] = {
+        {0, 0},
+        {2147483647, 2147483647},
+        {3LL << 30, 2147483647},
+        {1LL << 40, 2147483647},
+    };
+    for (const auto& c : cases) {
+        const std::string url = "http://h/" + std::to_string(c.size);
+        parser.RecordElement(list, url, "/copy", c.size);
+        ASSERT_NE(list.Find(url), nullptr);
+        EXPECT_EQ(list.Find(url)->m_nSize, c.recorded) << c.size;
+    }
+}

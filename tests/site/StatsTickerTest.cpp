@@ -47,21 +47,32 @@ class StatsTickerTest : public ::testing::Test {
 
 TEST(StatsTickerFormat, PaneTexts) {
     struct {
-        int bytes;
+        std::int64_t bytes;
         const char* received;
     } amounts[] = {
-        {0, "0000 KB"},        {1023, "0000 KB"},     {500000, "0488 KB"},
-        {2000000, "1953 KB"},  {10238976, "9999 KB"}, {10239999, "9999 KB"},
-        {10240000, "0009 MB"}, {10300000, "0009 MB"}, {2147483647, "2047 MB"},
+        {0, "0000 KB"},
+        {1023, "0000 KB"},
+        {500000, "0488 KB"},
+        {2000000, "1953 KB"},
+        {10238976, "9999 KB"},
+        {10239999, "9999 KB"},
+        {10240000, "0009 MB"},
+        {10300000, "0009 MB"},
+        {2147483647, "2047 MB"},
+        // Past 32 bits: a copy of a few large files.
+        {3221225471, "3071 MB"},
+        {5LL << 40, "5242880 MB"},
     };
     for (const auto& c : amounts) EXPECT_EQ(StatsTicker::FormatReceived(c.bytes), c.received);
 
     struct {
-        int bytes, seconds;
+        std::int64_t bytes;
+        int seconds;
         const char* speed;
     } speeds[] = {
-        {500000, 10, "50000 B/S"},  {2000000, 10, "00195KB/S"}, {999990, 10, "99999 B/S"},
-        {1000000, 10, "00097KB/S"}, {0, 1, "00000 B/S"},        {123, 0, "00123 B/S"},
+        {500000, 10, "50000 B/S"},      {2000000, 10, "00195KB/S"}, {999990, 10, "99999 B/S"},
+        {1000000, 10, "00097KB/S"},     {0, 1, "00000 B/S"},        {123, 0, "00123 B/S"},
+        {3221225471, 10, "314572KB/S"},
     };
     for (const auto& c : speeds)
         EXPECT_EQ(StatsTicker::FormatSpeed(c.bytes, c.seconds), c.speed) << c.bytes;
