@@ -171,6 +171,8 @@ std::string CliUsage() {
            "Areas: 0 this address and below, 1 this server, 2 all references.\n"
            "Kinds of files: 0 text only, 1 text and graphics, 2 all files.\n"
            "Exit status: 0 when the download ran to its end, 1 when the site document could "
-           "not be\nread or written, 2 for a usage error (also a start address or download folder "
-           "that\ncannot be used), 130 (143) when stopped by SIGINT (SIGTERM).\n";
+           "not be\nread or written, 2 for a usage error (also a start address, download folder "
+           "or --save\nfile that cannot be used), 3 when the start address could not be stored "
+           "or an element\nfailed for the network or the local disk (a full disk included), "
+           "130 (143) when stopped\nby SIGINT (SIGTERM).\n";
 }
