@@ -20,7 +20,9 @@ FetchFailure TransferOutcome::Failure() const {
         requestResult == kErrorInternetUnrecognizedScheme)
         return FetchFailure::Refused;
     if (requestResult == 1 || requestResult > kErrorInternetBase) return FetchFailure::Network;
-    if (requestResult == 200 || requestResult == 0) return FetchFailure::None;
+    // 0 and 304: the copy on disk is current.
+    if (requestResult == 200 || requestResult == 0 || requestResult == 304)
+        return FetchFailure::None;
     return FetchFailure::Refused;
 }
 
