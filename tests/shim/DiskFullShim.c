@@ -79,31 +79,23 @@ static int OpenWith(int (*real)(const char*, int, ...), const char* path, int fl
     return real(path, flags, mode);
 }
 
-int open(const char* path, int flags, ...) {
-    static int (*real)(const char*, int, ...);
-    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
+// open and open64 alike: the mode follows only when the flags create a file.
+#define OPEN_WRAPPER(name)                                                         \
+    int name(const char* path, int flags, ...) {                                   \
+        static int (*real)(const char*, int, ...);                                 \
+        if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+        mode_t mode = 0;                                                           \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                       \
+            va_list args;                                                          \
+            va_start(args, flags);                                                 \
+            mode = va_arg(args, mode_t);                                           \
+            va_end(args);                                                          \
+        }                                                                          \
+        return OpenWith(real, path, flags, mode);                                  \
     }
-    return OpenWith(real, path, flags, mode);
-}
 
-int open64(const char* path, int flags, ...) {
-    static int (*real)(const char*, int, ...);
-    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    return OpenWith(real, path, flags, mode);
-}
+OPEN_WRAPPER(open)
+OPEN_WRAPPER(open64)
 
 int mkdir(const char* path, mode_t mode) {
     static int (*real)(const char*, mode_t);
