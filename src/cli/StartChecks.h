@@ -13,6 +13,6 @@ std::string StartAddressProblem(const std::string& address);
 // The download folder must exist or be creatable, and be writable. Creates it when missing.
 std::string DownloadFolderProblem(const std::string& folder);
 
-// The file --save names: its folder must exist and be writable, and the file itself must not
-// be a folder or a file that cannot be replaced.
+// The file --save names: its folder must exist and take new files, and the name must not be a
+// folder.
 std::string SaveFileProblem(const std::string& path);
