@@ -135,6 +135,9 @@ TEST_F(DiskFull, StopsTheDownloadAndTheNextRunCompletesTheCopy) {
                   // The shim is loaded before a sanitizer's runtime.
                   "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0"});
         ExpectStoppedWithOneMessage(full);
+        // A failed write leaves nothing behind, not even its temporary file.
+        for (const std::string& file : testsupport::ListFiles(folder))
+            EXPECT_FALSE(file.ends_with(".part")) << file;
         const std::size_t stored = StoredInDocument(true);
         EXPECT_GT(stored, 0u);
         EXPECT_LT(stored, site.size());
