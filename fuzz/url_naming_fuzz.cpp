@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string folder = FuzzFolder() + "mirror/";
     const LocalTarget target = PrepareLocalPath(address, folder);
     CheckInside(folder, target.localPath);
-    // Keep the folder small: the directories made for earlier inputs are of no use.
-    if (++runs % 512 == 0) {
+    // Keep the folder small: the directories made for earlier inputs are of no use, and one
+    // removal of many of them can outlast the time an input may take on a loaded machine.
+    if (++runs % 64 == 0) {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
