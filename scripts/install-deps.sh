@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format clang libclang-rt-14-dev
     python3 python3-pyftpdlib
+    dbus-daemon python3-dbus python3-gi
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev
     desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils man-db
     dpkg-dev fakeroot lintian strace

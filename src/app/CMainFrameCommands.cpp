@@ -46,7 +46,6 @@ bool AlwaysDisabled(int id) {
         case res::ID_FILE_PRINT_PREVIEW:
         case res::ID_FILE_SEND_MAIL:
         case res::ID_CONTEXT_HELP:  // Shift+F1: no window offers context help
-        case res::ID_CONFIGURATION:
             return true;
         default:
             return false;
@@ -59,6 +58,7 @@ bool NeedsDocument(int id) {
         case res::ID_FILE_SAVE:
         case res::ID_FILE_SAVE_AS:
         case res::ID_SITE_DOWNLOAD:
+        case res::ID_CONFIGURATION:
         case res::ID_WINDOW_NEW:
         case res::ID_WINDOW_CASCADE:
         case res::ID_WINDOW_TILE_HORZ:

@@ -8,8 +8,12 @@
 
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
+#include "app/CConfigurationSheet.h"
 #include "app/CMainFrame.h"
 #include "app/CMultiDocTemplate.h"
+#include "app/EndOfDownloadActions.h"
+#include "app/LogindPowerSwitch.h"
+#include "app/NetworkManagerLinks.h"
 #include "app/Resource.h"
 #include "views/SiteDocument.h"
 
@@ -34,11 +38,17 @@ bool CVandorApp::InitInstance(const QStringList& args) {
 
     m_pTemplate = std::make_unique<CMultiDocTemplate>(res::IDR_VANDORTYPE, kDocString);
 
+    // Reached over the system bus only when a download ends with these options set.
+    m_pDialUp = std::make_unique<NetworkManagerLinks>();
+    m_pPower = std::make_unique<LogindPowerSwitch>();
+    m_pEndActions = std::make_unique<EndOfDownloadActions>(*m_pDialUp, *m_pPower);
+
     m_pMainWnd = std::make_unique<CMainFrame>();
     m_pMainWnd->SetRecentFiles(m_recent.Files());
     if (!m_pMainWnd->OnCreate()) return false;
     m_pMainWnd->LoadBarState();
     m_pMainWnd->SetTemplate(m_pTemplate.get());
+    m_pMainWnd->SetEndOfDownloadActions([this] { m_pEndActions->Run(); });
     m_pTemplate->SetMainFrame(m_pMainWnd.get());
     CMainFrame* frame = m_pMainWnd.get();
     auto on = [frame](int id, auto handler) {
@@ -50,6 +60,9 @@ bool CVandorApp::InitInstance(const QStringList& args) {
     on(res::ID_FILE_CLOSE, [this] { OnFileClose(); });
     on(res::ID_FILE_SAVE, [this] { OnFileSave(); });
     on(res::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    on(res::ID_CONFIGURATION, [frame] {
+        if (frame->ActiveDocument() != nullptr) OnConfiguration(frame);
+    });
     frame->SetOnRecentFile([this](int index) { OnOpenRecentFile(index); });
 
     // The element lock is a process-wide mutex, ready before any document exists.

@@ -9,6 +9,9 @@
 
 class CMainFrame;
 class CMultiDocTemplate;
+class DialUpLinks;
+class EndOfDownloadActions;
+class PowerSwitch;
 class SiteDocument;
 
 // The application: its settings key, the document type, the main window, the recent-file
@@ -52,6 +55,10 @@ class CVandorApp {
     // The open or save dialog; "" when cancelled.
     QString PromptFileName(bool open, const QString& proposed);
 
+    // What the end of a download does on the system; the main window runs it.
+    std::unique_ptr<DialUpLinks> m_pDialUp;
+    std::unique_ptr<PowerSwitch> m_pPower;
+    std::unique_ptr<EndOfDownloadActions> m_pEndActions;
     // The main window outlives the documents: the template, declared after it, goes first.
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CMultiDocTemplate> m_pTemplate;

@@ -51,6 +51,40 @@ inline constexpr int ID_BLANK_4 = 32780;
 inline constexpr int ID_CONFIGURATION = 32781;
 
 inline constexpr int IDC_ADDRESS = 1009;
+
+// The pages of the settings sheet and their controls; ids repeat across pages.
+inline constexpr int IDD_MYCOMP = 142;
+inline constexpr int IDD_INTERNET = 143;
+inline constexpr int IDD_DNLD = 144;
+inline constexpr int IDD_SHEDULE = 145;
+inline constexpr int IDD_SPONSOR = 152;
+inline constexpr int IDC_USE_PROXY = 1008;
+inline constexpr int IDC_FOLDER = 1011;
+inline constexpr int IDC_NEEDED_KB = 1012;
+inline constexpr int IDC_TYPES_TEXT = 1013;
+inline constexpr int IDC_TYPES_GRAPHICS = 1014;
+inline constexpr int IDC_TYPES_ALL = 1015;
+inline constexpr int IDC_AREA_BELOW = 1016;
+inline constexpr int IDC_AREA_SERVER = 1017;
+inline constexpr int IDC_AREA_ALL = 1018;
+inline constexpr int IDC_WORKERS = 1019;
+inline constexpr int IDC_DISCONNECT = 1020;
+inline constexpr int IDC_SHUT_DOWN = 1021;
+inline constexpr int IDC_END_BY_TIME = 1022;
+inline constexpr int IDC_HOUR = 1023;
+inline constexpr int IDC_MINUTE = 1024;
+inline constexpr int IDC_NESTING = 1026;
+inline constexpr int IDC_TIME_OUT = 1026;
+inline constexpr int IDC_DELAY = 1034;
+inline constexpr int IDC_RETRIES = 1035;
+inline constexpr int IDC_CHARSET_DEFAULT = 1036;
+inline constexpr int IDC_CHARSET_1251 = 1037;
+inline constexpr int IDC_CHARSET_KOI8 = 1038;
+inline constexpr int IDC_SPONSOR_NONE = 1013;
+inline constexpr int IDC_SPONSOR_PAGE = 1014;
+inline constexpr int IDC_FOLLOW_STYLE_SHEETS = 1039;
+inline constexpr int IDC_BROWSE = 1040;
+
 inline constexpr int kRecentFileCount = 4;
 
 }  // namespace res

@@ -14,6 +14,7 @@
 #include "site/FrameServices.h"
 #include "site/Settings.h"
 #include "site/SiteFile.h"
+#include "site/StatsTicker.h"
 #include "site/TransferCounters.h"
 
 CVandorDoc::CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvents* progress,
@@ -97,6 +98,7 @@ void CVandorDoc::Start() {
         CurrentClock().SleepFor(std::chrono::milliseconds(100));
     }
     m_bRunning = 1;
+    StatsTicker::StartDownload();
     m_frame.StartStatsTimer();
 }
 

@@ -220,6 +220,7 @@ SetupValues ReadAllSetup() {
     v.RetryNumder = IntValue(file, keys::RetryNumder, defaults::RetryNumder);
     v.CodePage = IntValue(file, keys::CodePage, defaults::CodePage);
     v.VidSponsor = IntValue(file, keys::VidSponsor, defaults::VidSponsor);
+    v.FollowStyleSheets = IntValue(file, keys::FollowStyleSheets, defaults::FollowStyleSheets);
     return v;
 }
 
@@ -240,6 +241,7 @@ bool WriteAllSetup(const SetupValues& v) {
         {keys::RetryNumder, v.RetryNumder},
         {keys::CodePage, v.CodePage},
         {keys::VidSponsor, v.VidSponsor},
+        {keys::FollowStyleSheets, v.FollowStyleSheets},
     };
     return ChangeSettings([&](IniFile& file) {
         bool ok = file.Set(kSetupSection, keys::DownloadFolder, v.DownloadFolder);

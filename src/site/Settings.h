@@ -28,6 +28,7 @@ inline constexpr const char* RetryNumder = "RetryNumder";
 inline constexpr const char* CodePage = "CodePage";
 inline constexpr const char* VidSponsor = "VidSponsor";
 inline constexpr const char* IsDebug = "IsDebug";
+inline constexpr const char* FollowStyleSheets = "FollowStyleSheets";
 inline constexpr const char* TransferTimeOut = "TransferTimeOut";
 inline constexpr const char* MaxFileKB = "MaxFileKB";
 inline constexpr const char* MaxElements = "MaxElements";
@@ -55,6 +56,7 @@ inline constexpr int RetryNumder = 2;
 inline constexpr int CodePage = 0;
 inline constexpr int VidSponsor = 1;
 inline constexpr int IsDebug = 0;
+inline constexpr int FollowStyleSheets = 0;
 // Limits against servers that never finish: one hour per transfer, an answer just under the
 // 2 GB a stored size can record, a million elements per download (0 lifts a limit).
 inline constexpr int TransferTimeOut = 3600;
@@ -89,7 +91,8 @@ bool WriteSetupString(const std::string& key, const std::string& value);
 // $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs); always ending in '/'.
 std::string DefaultDownloadFolder();
 
-// Every key the settings sheet carries, with the defaults above.
+// Every key the settings sheet carries, with the defaults above: the sixteen of the table,
+// then the keys added since, in the order the sheet reads and writes them.
 struct SetupValues {
     std::string DownloadFolder = DefaultDownloadFolder();
     int NeededKB = defaults::NeededKB;
@@ -107,6 +110,7 @@ struct SetupValues {
     int RetryNumder = defaults::RetryNumder;
     int CodePage = defaults::CodePage;
     int VidSponsor = defaults::VidSponsor;
+    int FollowStyleSheets = defaults::FollowStyleSheets;
 
     bool operator==(const SetupValues&) const = default;
 };

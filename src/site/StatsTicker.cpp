@@ -33,6 +33,10 @@ void StatsTicker::SetTimerId(int id) {
     StatsTimerId = id;
 }
 
+void StatsTicker::StartDownload() {
+    s_nSeconds = 0;
+}
+
 StatsTicker::State StatsTicker::CurrentState() {
     return {s_nSnapshot, s_nIdleTicks, s_nSeconds, s_bInTimer, StatsTimerId};
 }
@@ -110,7 +114,8 @@ std::string StatsTicker::FormatSpeed(std::int64_t bytes, int seconds) {
 std::string StatsTicker::FormatRemaining(int found, int fetched, int seconds) {
     if (fetched == 0) return {};
     // Widened: elements left times seconds passes 32 bits on a long download of a big site.
-    const std::int64_t r =
+    std::int64_t r =
         (static_cast<std::int64_t>(found) - fetched) * seconds / static_cast<std::int64_t>(fetched);
+    if (r < 0) r = 0;
     return Format("%02" PRId64 ":%02" PRId64 ":%02" PRId64 " ", r / 3600, (r / 60) % 60, r % 60);
 }

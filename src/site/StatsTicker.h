@@ -12,8 +12,8 @@ struct TransferCounters;
 // the detection of the end of a download after more than 60 ticks without progress.
 //
 // Its state is process-wide, like the download it watches: the snapshot of the byte count,
-// the idle tick count, the seconds counted since program start (never reset between
-// downloads), the re-entry guard and the identifier of the running timer. Every call is made
+// the idle tick count, the seconds counted since the current download started, the re-entry
+// guard and the identifier of the running timer. Every call is made
 // on the user-interface thread; the counters and ThreadActivity are written by the workers
 // and read here without a lock.
 class StatsTicker {
@@ -48,6 +48,9 @@ class StatsTicker {
     static Result Tick(const TransferCounters& counters,
                        const std::function<void()>& endOfDownload = {});
 
+    // A download starts: its seconds count from 0, so its speed and remaining time are its own.
+    static void StartDownload();
+
     static State CurrentState();
     // Back to the state at program start. Tests only.
     static void ResetState();
@@ -58,7 +61,8 @@ class StatsTicker {
     static std::string FormatCount(int count);                        // "%04d"
     static std::string FormatReceived(std::int64_t bytes);            // "%04d KB" / "%04d MB"
     static std::string FormatSpeed(std::int64_t bytes, int seconds);  // "%05d B/S" / "%05dKB/S"
-    static std::string FormatRemaining(int found, int fetched, int seconds);  // "%02d:%02d:%02d "
+    // "%02d:%02d:%02d "; a time below zero (more stored than known) shows as 00:00:00.
+    static std::string FormatRemaining(int found, int fetched, int seconds);
 
   private:
     static bool IdleThisTick(std::int64_t bytes);

@@ -212,13 +212,13 @@ TEST_F(MainFrame, SixtyOneIdleTicksStopEveryRunningDocument) {
     EXPECT_EQ(endActions, 1);
     EXPECT_FALSE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
 
-    // The seconds count on into the next download.
-    const int seconds = StatsTicker::CurrentState().seconds;
+    // The next download counts its own seconds.
+    ASSERT_GT(StatsTicker::CurrentState().seconds, 60);
     Trigger(res::ID_SITE_DOWNLOAD);
     Frame()->Counters().m_nBytes = 2000000;
     Ticks(4);
-    EXPECT_EQ(StatsTicker::CurrentState().seconds, seconds + 4);
-    EXPECT_EQ(Pane(4).toStdString(), StatsTicker::FormatSpeed(2000000, seconds + 4));
+    EXPECT_EQ(StatsTicker::CurrentState().seconds, 4);
+    EXPECT_EQ(Pane(4), "00488KB/S");
 }
 
 TEST_F(MainFrame, SessionStatusTextsFromWorkersGoToPaneZero) {

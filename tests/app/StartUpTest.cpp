@@ -211,7 +211,7 @@ TEST_F(StartUp, AcceleratorTableBindsTheStandardKeys) {
 TEST_F(StartUp, CommandsWithoutACounterpartAreDisabled) {
     ASSERT_TRUE(Start());
     for (int id : {res::ID_FILE_PRINT_SETUP, res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW,
-                   res::ID_FILE_SEND_MAIL, res::ID_CONTEXT_HELP, res::ID_CONFIGURATION})
+                   res::ID_FILE_SEND_MAIL, res::ID_CONTEXT_HELP})
         EXPECT_FALSE(Frame()->Action(id)->isEnabled()) << id;
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));

@@ -84,8 +84,11 @@ TEST(StatsTickerFormat, PaneTexts) {
         {100, 20, 40, "00:02:40 "},
         {20, 20, 500, "00:00:00 "},
         {1000, 1, 100, "27:45:00 "},
-        // The start element is stored but not known: negative at the start of a download.
-        {0, 1, 10, "00:00:-10 "},
+        // The start element is stored but not known: below zero at the start of a download,
+        // or at the end of a short one, and shown as no time left.
+        {0, 1, 10, "00:00:00 "},
+        {9, 10, 10, "00:00:00 "},
+        {0, 1, 4000, "00:00:00 "},
         // Elements left times seconds passes 32 bits here.
         {2000000000, 1, 100000, "55555555527:46:40 "},
     };
@@ -203,17 +206,24 @@ TEST_F(StatsTickerTest, ReenteredTickDoesNothing) {
     EXPECT_EQ(StatsTicker::CurrentState().seconds, 61);
 }
 
-TEST_F(StatsTickerTest, SecondsAreNotResetBetweenDownloads) {
-    for (int i = 0; i < 10; ++i) TickPanes();
+TEST_F(StatsTickerTest, EachDownloadCountsItsOwnSeconds) {
+    counters.m_nBytes = 100;
+    for (int i = 0; i < 600; ++i) TickPanes();
     StatsTicker::SetTimerId(0);
     EXPECT_FALSE(StatsTicker::Tick(counters).panes.has_value());
 
+    // A second download in a fresh document: 1,000,000 bytes a second over ten seconds.
     counters.Reset();
+    StatsTicker::StartDownload();
     StatsTicker::SetTimerId(kTimerId);
     for (int i = 1; i < 10; ++i) TickPanes();
-    counters.m_nBytes = 500000;
-    EXPECT_EQ(TickPanes().speed, "25000 B/S");
-    EXPECT_EQ(StatsTicker::CurrentState().seconds, 20);
+    counters.m_nBytes = 10000000;
+    counters.m_nFound = 30;
+    counters.m_nFetched = 10;
+    const auto panes = TickPanes();
+    EXPECT_EQ(panes.speed, "00976KB/S");
+    EXPECT_EQ(panes.remaining, "00:00:20 ");
+    EXPECT_EQ(StatsTicker::CurrentState().seconds, 10);
 }
 
 TEST_F(StatsTickerTest, StoppedTimerTakesNoSnapshot) {

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/SystemPython.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -30,12 +32,6 @@ std::string ScriptPath() {
     const fs::path beside = fs::path(__FILE__).parent_path() / "ftp_server.py";
     if (fs::exists(beside)) return beside.string();
     return (fs::path(TRAWLIX_TEST_DATA) / ".." / "support" / "ftp_server.py").string();
-}
-
-// The system interpreter carries the distribution's pyftpdlib; a python3 earlier in PATH (a
-// version manager's shim, a virtual environment) may not.
-std::string Python() {
-    return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
 bool Accepts(int port) {
@@ -90,7 +86,7 @@ TestFtpServer::TestFtpServer(std::string root, FtpListing listing)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    const std::string python = Python();
+    const std::string python = SystemPython();
     const std::string script = ScriptPath();
     const std::string format = listing == FtpListing::Dos ? "dos" : "unix";
     std::vector<std::string> args = {python,  script,    "--root",    m_root,

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "app/CConfigurationSheet.h"
+
+#include <algorithm>
+
+#include "app/CDnldPage.h"
+#include "app/CInternetPage.h"
+#include "app/CMyComp.h"
+#include "app/CShedule.h"
+#include "app/CSponsor.h"
+
+CConfigurationSheet::CConfigurationSheet(QWidget* parent)
+    : CPropertySheet(parent),
+      m_pDnld(new CDnldPage),
+      m_pInternet(new CInternetPage),
+      m_pMyComp(new CMyComp),
+      m_pShedule(new CShedule),
+      m_pSponsor(new CSponsor) {
+    Read(ReadAllSetup());
+    AddPage(m_pDnld);
+    AddPage(m_pInternet);
+    AddPage(m_pMyComp);
+    AddPage(m_pShedule);
+    AddPage(m_pSponsor);
+}
+
+void CConfigurationSheet::Read(const SetupValues& v) {
+    // Unsigned members take the integers as they are: a -1 in the file comes back as -1.
+    m_pMyComp->m_strFolder = v.DownloadFolder;
+    m_pMyComp->m_nNeededKB = v.NeededKB;
+    m_pMyComp->m_nWorkers = static_cast<unsigned int>(v.NumberOfTreads);
+    m_pDnld->m_nTypes = v.FileTypesArea;
+    m_pDnld->m_nArea = v.InternetArea;
+    m_pDnld->m_nNesting = static_cast<unsigned int>(v.ReferDepth);
+    m_pInternet->m_nTimeOut = static_cast<unsigned int>(v.TimeOut);
+    m_pInternet->m_nDelay = static_cast<unsigned int>(v.Delay);
+    m_pInternet->m_nRetries = static_cast<unsigned int>(v.RetryNumder);
+    m_pInternet->m_nCharset = v.CodePage;
+    m_pShedule->m_bShutDown = v.ShutAtterDownLoad;
+    m_pShedule->m_bDisconnect = v.DiscAtterDownLoad;
+    m_pShedule->m_bEndByTime = v.m_EndPerTime;
+    m_pShedule->m_nHour = static_cast<unsigned int>(v.m_Hour);
+    m_pShedule->m_nMinute = static_cast<unsigned int>(v.m_Min);
+    m_pSponsor->m_nSponsor = v.VidSponsor;
+    m_pDnld->m_bFollowStyleSheets = v.FollowStyleSheets;
+}
+
+SetupValues CConfigurationSheet::Values() const {
+    SetupValues v;
+    v.DownloadFolder = m_pMyComp->m_strFolder;
+    v.NeededKB = m_pMyComp->m_nNeededKB;
+    v.FileTypesArea = m_pDnld->m_nTypes;
+    v.InternetArea = m_pDnld->m_nArea;
+    v.NumberOfTreads = static_cast<int>(std::min(m_pMyComp->m_nWorkers, kMaxWorkers));
+    v.ReferDepth = static_cast<int>(m_pDnld->m_nNesting);
+    v.ShutAtterDownLoad = m_pShedule->m_bShutDown;
+    v.DiscAtterDownLoad = m_pShedule->m_bDisconnect;
+    v.m_EndPerTime = m_pShedule->m_bEndByTime;
+    v.m_Hour = static_cast<int>(m_pShedule->m_nHour);
+    v.m_Min = static_cast<int>(m_pShedule->m_nMinute);
+    v.TimeOut = static_cast<int>(m_pInternet->m_nTimeOut);
+    v.Delay = static_cast<int>(m_pInternet->m_nDelay);
+    v.RetryNumder = static_cast<int>(m_pInternet->m_nRetries);
+    v.CodePage = m_pInternet->m_nCharset;
+    v.VidSponsor = m_pSponsor->m_nSponsor;
+    v.FollowStyleSheets = m_pDnld->m_bFollowStyleSheets;
+    return v;
+}
+
+void CConfigurationSheet::OnOK() {
+    // A failed write is not reported, as with every settings write.
+    WriteAllSetup(Values());
+}
+
+void OnConfiguration(QWidget* parent) {
+    CConfigurationSheet sheet(parent);
+    sheet.DoModal();
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/CPropertySheet.h"
+#include "site/Settings.h"
+
+class CDnldPage;
+class CInternetPage;
+class CMyComp;
+class CShedule;
+class CSponsor;
+
+// The settings sheet of "Configuration ...": every key of the settings file on five pages,
+// read when the sheet is made and written back, all of them, when it is confirmed with OK.
+class CConfigurationSheet : public CPropertySheet {
+  public:
+    explicit CConfigurationSheet(QWidget* parent = nullptr);
+
+    CDnldPage* m_pDnld;
+    CInternetPage* m_pInternet;
+    CMyComp* m_pMyComp;
+    CShedule* m_pShedule;
+    CSponsor* m_pSponsor;
+
+    // The values the pages hold now, as OK writes them.
+    SetupValues Values() const;
+
+    static constexpr unsigned int kMaxWorkers = 16;
+
+  protected:
+    void OnOK() override;
+
+  private:
+    void Read(const SetupValues& values);
+};
+
+// "Configuration ...": runs the sheet modally over the settings file.
+void OnConfiguration(QWidget* parent);

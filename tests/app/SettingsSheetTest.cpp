@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: MIT
+// The settings sheet driven as a user would: what it shows, what it refuses, and the bytes
+// it leaves in the settings file.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+#include <string>
+
+#include "app/AppFixture.h"
+#include "app/CConfigurationSheet.h"
+#include "app/CDataExchange.h"
+#include "app/CDnldPage.h"
+#include "app/CMainFrame.h"
+#include "app/CMyComp.h"
+#include "app/CPropertyPage.h"
+#include "app/GuiTestSupport.h"
+#include "app/Resource.h"
+#include "site/Settings.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+enum Page { kDownloading, kInternet, kYourComp, kSchedulling, kSponsor };
+
+class SettingsSheet : public ::testing::Test {
+  protected:
+    void SetUp() override { SetSettingsFilePath(ini); }
+    void TearDown() override {
+        sheet.reset();
+        SetSettingsFilePath("");
+    }
+
+    // Opens the sheet over the settings file as it is now.
+    void Open() {
+        sheet = std::make_unique<CConfigurationSheet>();
+        sheet->show();
+        guitest::ProcessEvents();
+    }
+    void ShowPage(int page) {
+        sheet->TabControl()->setCurrentIndex(page);
+        guitest::ProcessEvents();
+    }
+    CPropertyPage* PageAt(int page) const {
+        return static_cast<CPropertyPage*>(sheet->TabControl()->widget(page));
+    }
+    template <typename Control>
+    Control* Item(int page, int id) const {
+        auto* control = qobject_cast<Control*>(PageAt(page)->GetDlgItem(id));
+        EXPECT_NE(control, nullptr) << page << " " << id;
+        return control;
+    }
+    QLineEdit* Edit(int page, int id) const { return Item<QLineEdit>(page, id); }
+    void Type(int page, int id, const QString& text) {
+        ShowPage(page);
+        Edit(page, id)->setText(text);
+    }
+    // OK, with every message box answered and its texts kept; true when the sheet closed.
+    bool PressOk(QStringList* texts = nullptr) {
+        guitest::ModalAnswerer answerer;
+        sheet->OkButton()->click();
+        guitest::ProcessEvents();
+        if (texts != nullptr) *texts = answerer.Texts();
+        return !sheet->isVisible();
+    }
+
+    testsupport::TempDir dir;
+    const std::string ini = dir / "dnld.ini";
+    std::unique_ptr<CConfigurationSheet> sheet;
+};
+
+QString Shown(const QAbstractButton* button) {
+    return button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnFivePages) {
+    Open();
+    QTabWidget* tabs = sheet->TabControl();
+    ASSERT_EQ(tabs->count(), 5);
+    const char* labels[] = {"Downloading", "Internet", "Your comp.", "Schedulling", "Sponsor"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->tabText(i), labels[i]);
+    EXPECT_EQ(tabs->currentIndex(), kDownloading);
+    EXPECT_TRUE(sheet->windowTitle().isEmpty());
+    EXPECT_NE(dynamic_cast<CDnldPage*>(PageAt(kDownloading)), nullptr);
+    EXPECT_NE(dynamic_cast<CMyComp*>(PageAt(kYourComp)), nullptr);
+
+    // Every button of the pages: its text, whether it is checked and enabled.
+    const struct {
+        int page, id;
+        const char* text;
+        bool checked, enabled;
+    } buttons[] = {
+        {kDownloading, res::IDC_TYPES_TEXT, "Only text files", true, true},
+        {kDownloading, res::IDC_TYPES_GRAPHICS, "Only text & graphic files", false, true},
+        {kDownloading, res::IDC_TYPES_ALL, "All files", false, true},
+        {kDownloading, res::IDC_AREA_BELOW, "This url and below", true, true},
+        {kDownloading, res::IDC_AREA_SERVER, "This server", false, true},
+        {kDownloading, res::IDC_AREA_ALL, "All ref's...", false, true},
+        {kDownloading, res::IDC_FOLLOW_STYLE_SHEETS, "Follow references in style sheets", false,
+         true},
+        {kInternet, res::IDC_USE_PROXY, "Uses proxy", false, false},
+        {kInternet, res::IDC_CHARSET_DEFAULT, "default", true, true},
+        {kInternet, res::IDC_CHARSET_1251, "Windows -1251", false, true},
+        {kInternet, res::IDC_CHARSET_KOI8, "KOI-8R", false, true},
+        {kYourComp, res::IDC_BROWSE, "Browse...", false, true},
+        {kSchedulling, res::IDC_SHUT_DOWN, "Shut Down after download", false, true},
+        {kSchedulling, res::IDC_END_BY_TIME, "End Download by Time", false, false},
+        {kSchedulling, res::IDC_DISCONNECT, "Disconnect after download ", false, true},
+        {kSponsor, res::IDC_SPONSOR_NONE, nullptr, false, true},
+        {kSponsor, res::IDC_SPONSOR_PAGE,
+         "Load a page of advertising banners each time I run the program. (Orvik gets more "
+         "money)",
+         true, true},
+    };
+    const struct {
+        int page, id;
+        QString text;
+        bool enabled;
+    } edits[] = {
+        {kDownloading, res::IDC_NESTING, "2", true},
+        {kInternet, res::IDC_TIME_OUT, "1000", true},
+        {kInternet, res::IDC_DELAY, "1000", true},
+        {kInternet, res::IDC_RETRIES, "2", true},
+        {kYourComp, res::IDC_FOLDER, QDir::homePath() + "/Downloads/Trawlix/", true},
+        {kYourComp, res::IDC_NEEDED_KB, "10000", false},
+        {kYourComp, res::IDC_WORKERS, "10", true},
+        {kSchedulling, res::IDC_HOUR, "7", false},
+        {kSchedulling, res::IDC_MINUTE, "30", false},
+    };
+    for (int page = 0; page < 5; ++page) {
+        ShowPage(page);
+        for (const auto& b : buttons) {
+            if (b.page != page) continue;
+            auto* button = Item<QAbstractButton>(page, b.id);
+            ASSERT_NE(button, nullptr);
+            if (b.text != nullptr) {
+                EXPECT_EQ(Shown(button), b.text) << b.id;
+            }
+            EXPECT_EQ(button->isChecked(), b.checked) << b.id;
+            EXPECT_EQ(button->isEnabled(), b.enabled) << b.id;
+        }
+        for (const auto& e : edits) {
+            if (e.page != page) continue;
+            EXPECT_EQ(Edit(page, e.id)->text(), e.text) << e.id;
+            EXPECT_EQ(Edit(page, e.id)->isEnabled(), e.enabled) << e.id;
+        }
+    }
+
+    // Labels and group captions, as the pages show them.
+    QStringList texts;
+    for (int page = 0; page < 5; ++page) {
+        for (auto* label : PageAt(page)->findChildren<QLabel*>()) texts << label->text();
+        for (auto* group : PageAt(page)->findChildren<QGroupBox*>()) texts << group->title();
+    }
+    for (const char* text :
+         {"Types of files", "Download area", "Depth of nesting of references", "Code Page",
+          "Connection time out", "Time out before retrying connection",
+          "Number of attempts to connect", "Folder for downloaded files",
+          "Space required to remain on disk", "Mb", "Number of download threads", "Static",
+          "Time to end", "hour", "min", "Type of \"sponsorship\"",
+          "You decide how much advertising you want to see..."})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+
+    // OK creates the file with every key in the table's order, the added key last.
+    ASSERT_TRUE(PressOk());
+    EXPECT_EQ(ReadFile(ini), "[Setup]\nDownloadFolder=" + QDir::homePath().toStdString() +
+                                 "/Downloads/Trawlix/\nNeededKB=10000\nFileTypesArea=0\n"
+                                 "InternetArea=0\nNumberOfTreads=10\nReferDepth=2\n"
+                                 "ShutAtterDownLoad=0\nDiscAtterDownLoad=0\nm_EndPerTime=0\n"
+                                 "m_Hour=7\nm_Min=30\nTimeOut=1000\nDelay=1000\nRetryNumder=2\n"
+                                 "CodePage=0\nVidSponsor=1\nFollowStyleSheets=0\n");
+}
+
+TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
+    WriteFile(ini, "[Setup]\nCodePage=5\nNumberOfTreads=3\n");
+    Open();
+    ShowPage(kInternet);
+    for (int id : {res::IDC_CHARSET_DEFAULT, res::IDC_CHARSET_1251, res::IDC_CHARSET_KOI8})
+        EXPECT_FALSE(Item<QRadioButton>(kInternet, id)->isChecked()) << id;
+    Type(kYourComp, res::IDC_WORKERS, "25");
+    Type(kYourComp, res::IDC_FOLDER, "/srv/sites");
+    ShowPage(kDownloading);
+    Item<QRadioButton>(kDownloading, res::IDC_AREA_ALL)->click();
+    Item<QCheckBox>(kDownloading, res::IDC_FOLLOW_STYLE_SHEETS)->click();
+    Type(kDownloading, res::IDC_NESTING, " 4 ");
+    ShowPage(kSchedulling);
+    Item<QCheckBox>(kSchedulling, res::IDC_DISCONNECT)->click();
+    ShowPage(kSponsor);
+    Item<QRadioButton>(kSponsor, res::IDC_SPONSOR_NONE)->click();
+    ASSERT_TRUE(PressOk());
+
+    SetupValues expected;
+    expected.CodePage = -1;  // none chosen
+    expected.NumberOfTreads = 16;
+    expected.DownloadFolder = "/srv/sites";
+    expected.InternetArea = 2;
+    expected.FollowStyleSheets = 1;
+    expected.ReferDepth = 4;
+    expected.DiscAtterDownLoad = 1;
+    expected.VidSponsor = 0;
+    EXPECT_EQ(ReadAllSetup(), expected);
+    // Keys already in the file keep their place.
+    EXPECT_TRUE(ReadFile(ini).starts_with("[Setup]\nCodePage=-1\nNumberOfTreads=16\n"));
+}
+
+TEST_F(SettingsSheet, RefusedNumbersKeepTheSheetOpenOnTheEdit) {
+    const std::string before = "; mine\n[Setup]\nTimeOut=77\n";
+    const struct {
+        int page, id;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {kInternet, res::IDC_TIME_OUT, "abc", CDataExchange::kPositiveIntegerMessage},
+        {kInternet, res::IDC_DELAY, "-1", CDataExchange::kPositiveIntegerMessage},
+        {kInternet, res::IDC_RETRIES, "", CDataExchange::kPositiveIntegerMessage},
+        {kDownloading, res::IDC_NESTING, "12abc", CDataExchange::kPositiveIntegerMessage},
+        {kYourComp, res::IDC_WORKERS, "4294967296", CDataExchange::kPositiveIntegerMessage},
+        {kYourComp, res::IDC_NEEDED_KB, "1.5", CDataExchange::kIntegerMessage},
+        {kYourComp, res::IDC_NEEDED_KB, "2147483648", CDataExchange::kIntegerMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFile(ini, before);
+        Open();
+        Type(c.page, c.id, QString::fromUtf8(c.text));
+        // Leaving for another page, then OK: each is refused with the message.
+        for (bool ok : {false, true}) {
+            QStringList texts;
+            if (ok) {
+                EXPECT_FALSE(PressOk(&texts));
+            } else {
+                guitest::ModalAnswerer answerer;
+                ShowPage(c.page == kSponsor ? kDownloading : kSponsor);
+                texts = answerer.Texts();
+            }
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.message)))
+                << texts.join('|').toStdString();
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_EQ(sheet->TabControl()->currentIndex(), c.page);
+            // A disabled edit cannot take the focus.
+            if (Edit(c.page, c.id)->isEnabled()) {
+                EXPECT_EQ(sheet->focusWidget(), Edit(c.page, c.id));
+            }
+        }
+        EXPECT_EQ(ReadFile(ini), before);
+        sheet->CancelButton()->click();
+    }
+
+    // Corrected, the value is taken; signed numbers may be negative.
+    Open();
+    Type(kInternet, res::IDC_TIME_OUT, "4294967295");
+    Type(kYourComp, res::IDC_NEEDED_KB, "-5");
+    ASSERT_TRUE(PressOk());
+    EXPECT_EQ(GetSetupInt(keys::TimeOut, 0), -1);  // written as "%d", read back the same
+    EXPECT_EQ(GetSetupInt(keys::NeededKB, 0), -5);
+}
+
+TEST_F(SettingsSheet, CancelLeavesTheFileByteForByte) {
+    const std::string before =
+        "\xEF\xBB\xBF; settings\r\n[Setup]\r\nTimeOut = 5\r\n[Other]\r\nx=1\r\n[Setup]\r\n"
+        "CodePage=2";
+    WriteFile(ini, before);
+    Open();
+    Type(kInternet, res::IDC_TIME_OUT, "9");
+    Type(kYourComp, res::IDC_WORKERS, "3");
+    ShowPage(kSchedulling);
+    Item<QCheckBox>(kSchedulling, res::IDC_SHUT_DOWN)->click();
+    sheet->CancelButton()->click();
+    guitest::ProcessEvents();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(ReadFile(ini), before);
+
+    // Escape is Cancel too, and without a file none is made.
+    std::filesystem::remove(ini);
+    Open();
+    Type(kYourComp, res::IDC_WORKERS, "3");
+    QTest::keyClick(Edit(kYourComp, res::IDC_WORKERS), Qt::Key_Escape);
+    guitest::ProcessEvents();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(ini));
+}
+
+TEST_F(SettingsSheet, ValuesOutsideTheControlsAreCarriedOrMendedOnlyWhereShown) {
+    const std::string odd =
+        "[Setup]\nFileTypesArea=7\nShutAtterDownLoad=5\nDiscAtterDownLoad=2\nm_EndPerTime=9\n"
+        "m_Hour=99\nVidSponsor=3\nNumberOfTreads=-1\nReferDepth=-2\n";
+    // Never shown, a page writes back what was read; the first page is always shown.
+    WriteFile(ini, odd);
+    Open();
+    SetupValues expected = ReadAllSetup();
+    ASSERT_TRUE(PressOk());
+    expected.FileTypesArea = -1;
+    expected.NumberOfTreads = 16;  // -1 is read as a large unsigned number of workers
+    EXPECT_EQ(ReadAllSetup(), expected);
+
+    // Shown, the exchange rules apply: a check state outside 0 to 2 becomes 0, 2 shows as
+    // indeterminate, a radio value outside its group checks nothing and writes -1.
+    WriteFile(ini, odd);
+    Open();
+    ShowPage(kSchedulling);
+    EXPECT_EQ(Item<QCheckBox>(kSchedulling, res::IDC_DISCONNECT)->checkState(),
+              Qt::PartiallyChecked);
+    EXPECT_EQ(Item<QCheckBox>(kSchedulling, res::IDC_SHUT_DOWN)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Item<QCheckBox>(kSchedulling, res::IDC_END_BY_TIME)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Edit(kSchedulling, res::IDC_HOUR)->text(), "99");
+    ShowPage(kSponsor);
+    EXPECT_FALSE(Item<QRadioButton>(kSponsor, res::IDC_SPONSOR_NONE)->isChecked());
+    EXPECT_FALSE(Item<QRadioButton>(kSponsor, res::IDC_SPONSOR_PAGE)->isChecked());
+    ASSERT_TRUE(PressOk());
+    expected.ShutAtterDownLoad = 0;
+    expected.m_EndPerTime = 0;
+    expected.VidSponsor = -1;
+    EXPECT_EQ(ReadAllSetup(), expected);
+    EXPECT_EQ(GetSetupInt(keys::DiscAtterDownLoad, 0), 2);
+    EXPECT_EQ(GetSetupInt(keys::ReferDepth, 0), -2);
+}
+
+TEST_F(SettingsSheet, BrowseFillsTheFolderEdit) {
+    testsupport::TempDir chosen;
+    Open();
+    ShowPage(kYourComp);
+    auto* browse = Item<QPushButton>(kYourComp, res::IDC_BROWSE);
+    {
+        guitest::ModalAnswerer pick([&](QWidget* dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(dialog);
+            if (chooser != nullptr) chooser->setDirectory(QString::fromStdString(chosen.path()));
+            // With no name typed, a folder chooser returns the folder it shows.
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        browse->click();
+    }
+    const QString folder = QString::fromStdString(chosen.path());
+    EXPECT_EQ(Edit(kYourComp, res::IDC_FOLDER)->text(), folder);
+    {
+        guitest::ModalAnswerer cancel(
+            [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        browse->click();
+    }
+    EXPECT_EQ(Edit(kYourComp, res::IDC_FOLDER)->text(), folder);
+    ASSERT_TRUE(PressOk());
+    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), chosen.path());
+}
+
+class ConfigurationCommand : public guitest::AppFixture {};
+
+TEST_F(ConfigurationCommand, OpensTheSheetWhileASiteWindowIsActive) {
+    ASSERT_TRUE(Start());
+    const std::string before = ReadFile(dir / "dnld.ini");
+    {
+        guitest::ModalAnswerer cancel(
+            [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        Trigger(res::ID_CONFIGURATION);
+        ASSERT_EQ(cancel.Count(), 1);
+    }
+    EXPECT_EQ(ReadFile(dir / "dnld.ini"), before);
+    {
+        guitest::ModalAnswerer ok;
+        Trigger(res::ID_CONFIGURATION);
+        ASSERT_EQ(ok.Count(), 1);
+    }
+    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), DownloadFolder());
+    EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, 0), 2);
+    EXPECT_EQ(GetSetupInt(keys::VidSponsor, 0), 1);  // every key written
+
+    Trigger(res::ID_FILE_CLOSE);
+    Frame()->UpdateCommandUi();
+    EXPECT_FALSE(Frame()->Action(res::ID_CONFIGURATION)->isEnabled());
+}
+
+}  // namespace
