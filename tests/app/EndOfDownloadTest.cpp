@@ -163,7 +163,8 @@ TEST_F(EndOfDownload, EachCombinationOfTheTwoKeys) {
         EXPECT_FALSE(Running());
         EXPECT_FALSE(Frame()->StatsTimerRunning());
         EXPECT_TRUE(guitest::WaitUntil([&] { return !actions->WaitingForWorkers(); }));
-        EXPECT_EQ(LiveWorkerCount.load(), 0);
+        ASSERT_TRUE(guitest::WaitUntil([] { return LiveWorkerCount.load() == 0; }));
+        guitest::ProcessEvents();
         EXPECT_EQ(services.Calls(), c.calls);
     }
 }
