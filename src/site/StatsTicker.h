@@ -13,9 +13,9 @@ struct TransferCounters;
 //
 // Its state is process-wide, like the download it watches: the snapshot of the byte count,
 // the idle tick count, the seconds counted since the current download started, the re-entry
-// guard and the identifier of the running timer. Every call is made
-// on the user-interface thread; the counters and ThreadActivity are written by the workers
-// and read here without a lock.
+// guard and the identifier of the running timer. Every call is made on the user-interface
+// thread; the counters and ThreadActivity are written by the workers and read here without
+// a lock.
 class StatsTicker {
   public:
     // Texts of panes 1 to 5. remaining is empty when the pane keeps its text (nothing
