@@ -96,8 +96,7 @@ TRAWLIX_ADVERT_EXPORT bool _OnClick(TrawlixAdvertContext* context);
 TRAWLIX_ADVERT_EXPORT bool _SetCallback(TrawlixAdvertContext* context,
                                         TrawlixAdvertCallback callback, void* param);
 TRAWLIX_ADVERT_EXPORT bool _SetBandwidthThrottle(TrawlixAdvertContext* context, int32_t value);
-TRAWLIX_ADVERT_EXPORT bool _SetMinimumAdDisplayTime(TrawlixAdvertContext* context,
-                                                    int32_t value);
+TRAWLIX_ADVERT_EXPORT bool _SetMinimumAdDisplayTime(TrawlixAdvertContext* context, int32_t value);
 TRAWLIX_ADVERT_EXPORT bool _IsConnectOkay(TrawlixAdvertContext* context, int32_t* okay);
 TRAWLIX_ADVERT_EXPORT bool _RetryConnect(TrawlixAdvertContext* context);
 TRAWLIX_ADVERT_EXPORT bool _SetNetworkState(TrawlixAdvertContext* context, int32_t online);

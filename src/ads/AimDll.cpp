@@ -38,11 +38,16 @@ AimDll::AimDll(const std::string& folder, std::int32_t lParam, void* hWnd, std::
     Bind(m_hModule, "_SetProxy", m_pSetProxy);
 
     const bool required[] = {
-        m_pStartup != nullptr,         m_pPaint != nullptr,
-        m_pShutdown != nullptr,        m_pOnClick != nullptr,
-        m_pSetCallback != nullptr,     m_pSetBandwidthThrottle != nullptr,
-        m_pSetMinimumAdDisplayTime != nullptr, m_pIsConnectOkay != nullptr,
-        m_pRetryConnect != nullptr,    m_pSetNetworkState != nullptr,
+        m_pStartup != nullptr,
+        m_pPaint != nullptr,
+        m_pShutdown != nullptr,
+        m_pOnClick != nullptr,
+        m_pSetCallback != nullptr,
+        m_pSetBandwidthThrottle != nullptr,
+        m_pSetMinimumAdDisplayTime != nullptr,
+        m_pIsConnectOkay != nullptr,
+        m_pRetryConnect != nullptr,
+        m_pSetNetworkState != nullptr,
         m_pDebugTriggerEvent != nullptr,
     };
     for (bool found : required) {

@@ -77,7 +77,8 @@ void CAdvertBar::RepaintCallback(void*) {
     std::lock_guard lock(s_callbackLock);
     if (s_boundWrapper == nullptr || s_currentBar == nullptr) return;
     CAdvertBar* bar = s_currentBar;
-    QMetaObject::invokeMethod(bar, [bar] { bar->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        bar, [bar] { bar->update(); }, Qt::QueuedConnection);
 }
 
 void CAdvertBar::timerEvent(QTimerEvent* event) {

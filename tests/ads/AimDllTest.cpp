@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ads/AimDll.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ads/AimDll.h"
 #include "ads/TestModules.h"
 
 namespace {
@@ -71,8 +70,8 @@ TEST(AimDll, BindsStartsAndForwardsEveryCallWithItsContextBlockFirst) {
     EXPECT_EQ(wrapper.Context()->wrapper, &wrapper);
     EXPECT_EQ(wrapper.Context()->module, nullptr);
     const Controls module(wrapper.ModuleHandle());
-    EXPECT_EQ(module.Log(), "_Startup " + P(wrapper.Context()) + " wrapper=" + P(&wrapper) +
-                                " " + P(wrapper.ModuleHandle()) + " " + P(kWindow) +
+    EXPECT_EQ(module.Log(), "_Startup " + P(wrapper.Context()) + " wrapper=" + P(&wrapper) + " " +
+                                P(wrapper.ModuleHandle()) + " " + P(kWindow) +
                                 " -264 -32768 4000000000\n");
 
     for (bool answer : {true, false}) {
@@ -95,7 +94,8 @@ TEST(AimDll, IsConnectOkayReadsTheModulesIntegerApartFromItsAnswer) {
         bool okay;
     };
     const std::vector<Case> cases = {
-        {0, true, false}, {1, true, true}, {-1, false, true}, {0x10000, true, true},
+        {0, true, false},  {1, true, true},
+        {-1, false, true}, {0x10000, true, true},
         {0, false, false}, {static_cast<std::int32_t>(0x80000000u), true, true}};
     for (const Case& c : cases) {
         module.SetConnectWord(c.word);
@@ -111,13 +111,21 @@ TEST(AimDll, IsConnectOkayReadsTheModulesIntegerApartFromItsAnswer) {
 TEST(AimDll, InertWrappersAnswerFalseAndNeverCallTheModule) {
     // A module that is missing, no shared library, outside an absolute folder, or lacking
     // one required entry point.
-    std::vector<std::string> folders = {testmodules::Folder("none"),
-                                        testmodules::Folder("broken"), "", "relative/folder"};
-    const std::vector<std::string> required = {
-        "Startup",        "Paint",        "Shutdown",        "OnClick",
-        "SetCallback",    "SetBandwidthThrottle",            "SetMinimumAdDisplayTime",
-        "IsConnectOkay",  "RetryConnect", "SetNetworkState", "debugTriggerEvent"};
-    for (const std::string& name : required) folders.push_back(testmodules::Folder("without-" + name));
+    std::vector<std::string> folders = {testmodules::Folder("none"), testmodules::Folder("broken"),
+                                        "", "relative/folder"};
+    const std::vector<std::string> required = {"Startup",
+                                               "Paint",
+                                               "Shutdown",
+                                               "OnClick",
+                                               "SetCallback",
+                                               "SetBandwidthThrottle",
+                                               "SetMinimumAdDisplayTime",
+                                               "IsConnectOkay",
+                                               "RetryConnect",
+                                               "SetNetworkState",
+                                               "debugTriggerEvent"};
+    for (const std::string& name : required)
+        folders.push_back(testmodules::Folder("without-" + name));
 
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
@@ -147,7 +155,8 @@ TEST(AimDll, InertWrappersAnswerFalseAndNeverCallTheModule) {
 }
 
 TEST(AimDll, AModuleWithoutTheOptionalEntryPointsIsBoundAndOnlyThoseAnswerFalse) {
-    for (const char* variant : {"without-optional", "without-SetProxy", "without-SetNetworkCallback"}) {
+    for (const char* variant :
+         {"without-optional", "without-SetProxy", "without-SetNetworkCallback"}) {
         SCOPED_TRACE(variant);
         const std::string missing = variant;
         AimDll wrapper(testmodules::Folder(variant), 264, nullptr, 1, 2);

@@ -3,10 +3,11 @@
 // traffic; its one thread, which turns the tips, ends in _Shutdown. The first start-up value
 // is the number of seconds each tip is shown (the advert bar passes 264); _debugTriggerEvent
 // with 1 turns to the next tip at once. Clicks do nothing.
+#include "ads/AdvertModule.h"
+
 #include <QPainter>
 #include <chrono>
 
-#include "ads/AdvertModule.h"
 #include "ads/module/Banner.h"
 
 namespace {

@@ -89,8 +89,8 @@ TRAWLIX_ADVERT_EXPORT void TestModuleCallBackFromThread(int times) {
 #ifndef WITHOUT_Startup
 bool _Startup(TrawlixAdvertContext* context, void* module, void* window, int32_t value1,
               int16_t value2, uint32_t value3) {
-    Record("_Startup %p wrapper=%p %p %p %d %d %u", static_cast<void*>(context),
-           context->wrapper, module, window, value1, value2, value3);
+    Record("_Startup %p wrapper=%p %p %p %d %d %u", static_cast<void*>(context), context->wrapper,
+           module, window, value1, value2, value3);
 #ifdef STARTUP_FAILS
     return false;
 #else
@@ -181,8 +181,7 @@ bool _debugTriggerEvent(TrawlixAdvertContext* context, int event) {
 #ifndef WITHOUT_SetNetworkCallback
 bool _SetNetworkCallback(TrawlixAdvertContext* context, TrawlixAdvertCallback callback,
                          void* param) {
-    Record("_SetNetworkCallback %p %p %p", static_cast<void*>(context), AsPointer(callback),
-           param);
+    Record("_SetNetworkCallback %p %p %p", static_cast<void*>(context), AsPointer(callback), param);
     return Answer();
 }
 #endif
