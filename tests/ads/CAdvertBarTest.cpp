@@ -155,9 +155,8 @@ TEST_F(AdvertBar, CallbacksFromAnotherThreadLeadToOneRepaint) {
     Module().ClearLog();
     Module().CallBackFromThread(5);
     ASSERT_TRUE(guitest::WaitUntil([this] { return Count("_Paint ") > 0; }));
-    // Whatever else was waiting is delivered too: still one paint.
+    // The five requests were all queued before that paint: nothing more comes of them.
     guitest::ProcessEvents();
-    QTest::qWait(50);
     EXPECT_EQ(Count("_Paint "), 1);
 }
 

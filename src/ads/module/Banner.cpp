@@ -17,7 +17,7 @@ constexpr std::array<const char*, 7> kTips = {
     "Double-click a page in the site tree to see its local copy.",
     "Up to sixteen workers fetch a site at once.",
     "trawlix-cli copies a site without any window.",
-    "A stopped download goes on from where it was when it is started again.",
+    "The site tree shows every stored page under its server and its folders.",
 };
 
 }  // namespace
