@@ -10,8 +10,8 @@
 #include <QMessageBox>
 #include <QTimerEvent>
 
-#include "app/CMultiDocTemplate.h"
 #include "ads/CAdvertBar.h"
+#include "app/CMultiDocTemplate.h"
 #include "app/Resource.h"
 #include "bars/CAddressBar.h"
 #include "bars/CToolBarEx.h"
