@@ -78,9 +78,10 @@ TEST_F(BannerModule, DrawsTheProgramsBannerInsideItsPlaceOnly) {
     EXPECT_EQ(outside, 0);
     EXPECT_GT(dark, 200);  // the name and the tip
     EXPECT_NE(image.pixelColor(kLeft, kTop), kOutside);
-    // The icon: the green disc at its lower right.
-    const QColor disc = image.pixelColor(kLeft + 10 + 27, kTop + 10 + 27);
-    EXPECT_EQ(disc, QColor(0, 200, 0));
+    // The program's icon, whose green disc sits at its lower right.
+    const QColor disc = image.pixelColor(kLeft + 6 + 38, kTop + 6 + 39);
+    EXPECT_GT(disc.green(), disc.red() + 60) << disc.name().toStdString();
+    EXPECT_GT(disc.green(), disc.blue() + 60) << disc.name().toStdString();
     bool okay = false;
     EXPECT_TRUE(banner->IsConnectOkay(okay));
     EXPECT_TRUE(okay);

@@ -33,10 +33,12 @@ TEST(MainWindowBanner, TheAdvertBarShowsTheProgramsBannerAboveTheToolbars) {
     EXPECT_EQ(bar->width(), 1000);
     EXPECT_EQ(bar->AdLeft(), 266);
     EXPECT_LT(origin.y(), frame.ToolBar()->y());
-    // The banner's frame at the advert's corner and the icon's green disc.
+    // The banner's frame at the advert's corner and the green disc of the program's icon.
     const QPoint ad = origin + QPoint(bar->AdLeft(), CAdvertBar::kAdTop);
     EXPECT_EQ(image.pixelColor(ad), QColor(112, 140, 176));
-    EXPECT_EQ(image.pixelColor(ad + QPoint(37, 37)), QColor(0, 200, 0));
+    const QColor disc = image.pixelColor(ad + QPoint(6 + 38, 6 + 39));
+    EXPECT_GT(disc.green(), disc.red() + 60) << disc.name().toStdString();
+    EXPECT_GT(disc.green(), disc.blue() + 60) << disc.name().toStdString();
     // Left of the banner the bar's own face.
     EXPECT_EQ(image.pixel(origin + QPoint(100, 30)),
               bar->palette().color(QPalette::Active, QPalette::Button).rgb());

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <array>
 
-
 namespace {
 
 constexpr std::array<const char*, 7> kTips = {
@@ -22,8 +21,7 @@ constexpr std::array<const char*, 7> kTips = {
 
 }  // namespace
 
-Banner::Banner(std::chrono::seconds period)
-    : m_icon(QStringLiteral(":/advert/trawlix-48.png")) {
+Banner::Banner(std::chrono::seconds period) : m_icon(QStringLiteral(":/advert/trawlix-48.png")) {
     if (period.count() > 0) m_thread = std::thread([this, period] { Run(period); });
 }
 
