@@ -32,7 +32,7 @@ TEST(MainWindowBanner, TheAdvertBarShowsTheProgramsBannerAboveTheToolbars) {
     const QPoint origin = bar->mapTo(&frame, QPoint(0, 0));
     EXPECT_EQ(bar->width(), 1000);
     EXPECT_EQ(bar->AdLeft(), 266);
-    EXPECT_LT(origin.y(), frame.ToolBar()->y());
+    EXPECT_EQ(frame.ToolBar()->parentWidget()->mapTo(&frame, QPoint(0, 0)).y(), origin.y() + 62);
     // The banner's frame at the advert's corner and the green disc of the program's icon.
     const QPoint ad = origin + QPoint(bar->AdLeft(), CAdvertBar::kAdTop);
     EXPECT_EQ(image.pixelColor(ad), QColor(112, 140, 176));

@@ -78,8 +78,13 @@ TEST_F(MainFrame, TheAdvertBarSpansTheTopAboveTheToolbars) {
     EXPECT_EQ(advert->width(), Frame()->width());
     EXPECT_EQ(advert->x(), 0);
     EXPECT_EQ(Frame()->toolBarArea(const_cast<CAdvertBar*>(advert)), Qt::TopToolBarArea);
-    EXPECT_EQ(Frame()->ToolBar()->y(), advert->geometry().bottom() + 1);
-    EXPECT_EQ(Frame()->AddressBar()->y(), advert->geometry().bottom() + 1);
+    // The toolbars' dock bar begins right below it.
+    const int below = advert->mapTo(Frame(), QPoint(0, advert->height())).y();
+    const CToolBarEx* bars[] = {Frame()->ToolBar(), Frame()->AddressBar()};
+    for (const CToolBarEx* bar : bars) {
+        const QWidget* dock = bar->parentWidget();
+        EXPECT_EQ(dock->mapTo(Frame(), QPoint(0, 0)).y(), below) << bar->objectName().toStdString();
+    }
     EXPECT_EQ(Frame()->findChildren<QToolBar*>().front(), advert);
     // No module beside the test program: the bar keeps its place with an inert wrapper.
     EXPECT_TRUE(advert->Started());
