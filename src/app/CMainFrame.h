@@ -24,9 +24,9 @@ class SiteDocument;
 
 // The main window: the document windows in an MDI area, the advert bar across the top, the
 // main toolbar, the address toolbar with the start address, and the status bar with the
-// transfer statistics, kept by the once-a-second statistics timer. Download control reaches it as
-// FrameServices. User-interface thread only; the workers increase the counters from their own
-// threads.
+// transfer statistics, kept by the once-a-second statistics timer. Download control reaches
+// it as FrameServices. User-interface thread only; the workers increase the counters from
+// their own threads.
 class CMainFrame : public QMainWindow, public FrameServices {
   public:
     CMainFrame();
