@@ -94,6 +94,9 @@ for deb in build-package/*.deb; do
     dpkg-deb --field "$deb" Package Version Section Depends Recommends
     dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$'
 done
-# Accepted: a package made outside Debian closes no bug of Debian's (ITP).
-lintian --fail-on warning --suppress-tags initial-upload-closes-no-bugs build-package/*.deb
+# Accepted: a package made outside Debian closes no bug of Debian's (ITP); and cpack calls
+# ldconfig in the maintainer scripts of any package with a shared object below /usr/lib, here
+# the advertising module in /usr/lib/trawlix, which ldconfig never looks at (a harmless call).
+lintian --fail-on warning \
+    --suppress-tags initial-upload-closes-no-bugs,maintscript-calls-ldconfig build-package/*.deb
 echo "install checks passed"

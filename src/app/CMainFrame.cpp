@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimerEvent>
 
+#include "ads/CAdvertBar.h"
 #include "app/CMultiDocTemplate.h"
 #include "app/Resource.h"
 #include "bars/CAddressBar.h"
@@ -41,11 +42,24 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::OnCreate() {
     CreateActions();
+    if (!CreateAdvertBar()) return false;
     CreateToolBars();
     if (!CreateStatusBar()) return false;
     BuildMenus();
     m_uiTimer = startTimer(kUiUpdateMs);
     OnActiveWindowChanged();
+    return true;
+}
+
+bool CMainFrame::CreateAdvertBar() {
+    // First among the bars, so that it spans the top above the toolbars. It is a bar of its
+    // own, not the status bar: View > Status Bar acts on the status bar only.
+    m_wndAdvertBar = new CAdvertBar();
+    if (!m_wndAdvertBar->Create(this, 468, 62, 264, 1, 2)) {
+        delete m_wndAdvertBar;
+        m_wndAdvertBar = nullptr;
+        return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "site/TransferCounters.h"
 
 class CAddressBar;
+class CAdvertBar;
 class CChildFrame;
 class CMultiDocTemplate;
 class CStatusBarEx;
@@ -21,10 +22,11 @@ class QMdiArea;
 class QMenu;
 class SiteDocument;
 
-// The main window: the document windows in an MDI area, the main toolbar, the address
-// toolbar with the start address, and the status bar with the transfer statistics, kept by
-// the once-a-second statistics timer. Download control reaches it as FrameServices.
-// User-interface thread only; the workers increase the counters from their own threads.
+// The main window: the document windows in an MDI area, the advert bar across the top, the
+// main toolbar, the address toolbar with the start address, and the status bar with the
+// transfer statistics, kept by the once-a-second statistics timer. Download control reaches
+// it as FrameServices. User-interface thread only; the workers increase the counters from
+// their own threads.
 class CMainFrame : public QMainWindow, public FrameServices {
   public:
     CMainFrame();
@@ -75,6 +77,7 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void UpdateFrameTitle();
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
+    CAdvertBar* AdvertBar() const { return m_wndAdvertBar; }
     CStatusBarEx* StatusBar() const { return m_wndStatusBar; }
     CToolBarEx* ToolBar() const { return m_wndToolBar; }
     // Where the bars are docked, kept across runs with the recent files.
@@ -99,12 +102,14 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void FillWindowList(QMenu* menu);
     void OnArrangeIcons();
     void OnTileHorizontal();
+    bool CreateAdvertBar();
     void CreateToolBars();
     bool CreateStatusBar();
 
     TransferCounters m_counters;
     CMultiDocTemplate* m_template = nullptr;
     QMdiArea* m_mdiArea;
+    CAdvertBar* m_wndAdvertBar = nullptr;
     CAddressBar* m_wndAddressBar = nullptr;
     CStatusBarEx* m_wndStatusBar = nullptr;
     CToolBarEx* m_wndToolBar = nullptr;

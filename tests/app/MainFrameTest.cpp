@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AimDll.h"
+#include "ads/CAdvertBar.h"
 #include "app/AppFixture.h"
 #include "app/CMainFrame.h"
 #include "app/GuiTestSupport.h"
@@ -67,6 +69,26 @@ TEST_F(MainFrame, ToolbarsAndTheAddressEdit) {
     // The address toolbar sits in the main toolbar's row, to its right.
     EXPECT_EQ(Frame()->AddressBar()->y(), Frame()->ToolBar()->y());
     EXPECT_GT(Frame()->AddressBar()->x(), Frame()->ToolBar()->x());
+}
+
+TEST_F(MainFrame, TheAdvertBarSpansTheTopAboveTheToolbars) {
+    const CAdvertBar* advert = Frame()->AdvertBar();
+    ASSERT_NE(advert, nullptr);
+    EXPECT_EQ(advert->height(), 62);
+    EXPECT_EQ(advert->width(), Frame()->width());
+    EXPECT_EQ(advert->x(), 0);
+    EXPECT_EQ(Frame()->toolBarArea(const_cast<CAdvertBar*>(advert)), Qt::TopToolBarArea);
+    // The toolbars' dock bar begins right below it.
+    const int below = advert->mapTo(Frame(), QPoint(0, advert->height())).y();
+    const CToolBarEx* bars[] = {Frame()->ToolBar(), Frame()->AddressBar()};
+    for (const CToolBarEx* bar : bars) {
+        const QWidget* dock = bar->parentWidget();
+        EXPECT_EQ(dock->mapTo(Frame(), QPoint(0, 0)).y(), below) << bar->objectName().toStdString();
+    }
+    EXPECT_EQ(Frame()->findChildren<QToolBar*>().front(), advert);
+    // No module beside the test program: the bar keeps its place with an inert wrapper.
+    EXPECT_TRUE(advert->Started());
+    EXPECT_FALSE(advert->Wrapper()->isOkay());
 }
 
 TEST_F(MainFrame, ToolbarButtonsAndPicturesHaveTheirBarsSizes) {
@@ -235,6 +257,7 @@ TEST_F(MainFrame, SessionStatusTextsFromWorkersGoToPaneZero) {
 TEST_F(MainFrame, ViewMenuShowsAndHidesTheBars) {
     Trigger(res::ID_VIEW_STATUS_BAR);
     EXPECT_TRUE(Frame()->StatusBar()->isHidden());
+    EXPECT_FALSE(Frame()->AdvertBar()->isHidden());
     Frame()->UpdateCommandUi();
     EXPECT_FALSE(Frame()->Action(res::ID_VIEW_STATUS_BAR)->isChecked());
     Trigger(res::ID_VIEW_STATUS_BAR);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ads/CAdvertBar.h"
 #include "app/CMainFrame.h"
 #include "app/CVandorApp.h"
 #include "app/Resource.h"
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
         CVandorApp app;
         if (!app.InitInstance({})) return 1;
         CMainFrame* frame = app.MainFrame();
+        // The advert bar starts on its first paint, which comes with the event loop: the
+        // program's own module, from beside its executable, is still in time.
+        frame->AdvertBar()->SetModuleFolder(QStringLiteral(TRAWLIX_PROGRAM_MODULES));
         frame->showNormal();
         frame->setGeometry(0, 0, 1120, 720);
         frame->AddressEdit()->setText(QString::fromStdString(server.url("/docs/")));
