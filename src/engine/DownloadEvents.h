@@ -22,6 +22,9 @@ class DownloadEvents {
     virtual void ThreadStep(int /*worker*/) {}
     // WM_THREAD_TEXT: the text to show for the worker.
     virtual void ThreadText(int /*worker*/, const std::string& /*text*/) {}
+    // The worker's transfer is waiting on a slow server (true), or its bytes flow again
+    // (false). The worker's next ThreadText or ThreadReset ends the waiting as well.
+    virtual void ThreadWaiting(int /*worker*/, bool /*waiting*/) {}
     // WM_ELEMENT_FETCHED: the element just recorded as stored. The element stays valid for
     // the life of its document.
     virtual void ElementFetched(sElemList* /*element*/) {}

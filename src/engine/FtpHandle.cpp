@@ -112,9 +112,9 @@ void FtpHandle::Start(Operation operation, const std::string& path, std::uintptr
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, rules.connectTimeoutMs);
     curl_easy_setopt(m_easy, CURLOPT_ACCEPTTIMEOUT_MS, rules.connectTimeoutMs);
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, rules.lowSpeedSeconds);
-    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, rules.lowSpeedSeconds);
     const TransferLimits& limits = m_session->GetTransferLimits();
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, limits.LowSpeedLimit());
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, rules.lowSpeedSeconds);
     curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
     m_maxBodyBytes = limits.maxBodyBytes;
     m_bodyBytes = 0;
@@ -129,6 +129,8 @@ void FtpHandle::Start(Operation operation, const std::string& path, std::uintptr
     m_length = -1;
     m_awaitingReply = false;
     m_answered = false;
+    m_target = ServerName() + (path.empty() || path.front() != '/' ? "/" + path : path);
+    m_watch.Start(limits.minBytesPerSecond, rules.lowSpeedSeconds, SlowServerWatch::Clock::now());
     const CURLMcode added = curl_multi_add_handle(m_multi, m_easy);
     if (added != CURLM_OK) throw InternetException(InternetErrorFromMulti(added));
     m_added = true;
@@ -165,9 +167,14 @@ void FtpHandle::Drive() {
             break;
         }
         CollectResult();
+        WatchServer();
         if (!m_block.empty() || m_done || m_paused) continue;
         curl_multi_poll(m_multi, nullptr, 0, 200, nullptr);
     }
+}
+
+void FtpHandle::WatchServer() {
+    if (const int status = m_watch.Check(SlowServerWatch::Clock::now())) Report(status, m_target);
 }
 
 void FtpHandle::CollectResult() {
@@ -267,6 +274,7 @@ std::size_t FtpHandle::OnWrite(char* data, std::size_t size, std::size_t count, 
         return 0;
     }
     handle->m_bodyBytes += taken;
+    handle->m_watch.Count(taken);
     // Taking less than offered ends the transfer; the bytes taken are still read.
     if (taken < length) return taken;
     if (!handle->m_gotData) {
@@ -278,6 +286,7 @@ std::size_t FtpHandle::OnWrite(char* data, std::size_t size, std::size_t count, 
 
 std::size_t FtpHandle::OnHeader(char*, std::size_t size, std::size_t count, void* self) {
     auto* handle = static_cast<FtpHandle*>(self);
+    handle->m_watch.Count(size * count);
     // The first reply after the request went out: the server has it.
     if (handle->m_awaitingReply && !handle->m_answered) {
         handle->m_answered = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/SlowServerWatch.h"
 #include "engine/SocketStatus.h"
 
 class InternetSession;
@@ -66,6 +67,7 @@ class FtpHandle {
     void CollectResult();
     bool RetryConnect();
     void Finish();
+    void WatchServer();
     auto Reporter() {
         return [this](int status, const std::string& info) { Report(status, info); };
     }
@@ -104,4 +106,6 @@ class FtpHandle {
     SocketStatus m_sockets;
     bool m_awaitingReply = false;
     bool m_answered = false;
+    std::string m_target;  // server and path of the running operation, for status reports
+    SlowServerWatch m_watch;
 };

@@ -13,3 +13,6 @@ std::atomic<int> SessionRetries{0};
 std::atomic<int> SessionTransferTimeOut{0};
 std::atomic<int> SessionMaxFileKB{0};
 std::atomic<int> SessionMaxElements{0};
+std::atomic<int> SessionMinBytesPerSecond{0};
+std::atomic<int> SessionMaxPathSegments{0};
+std::atomic<int> SessionMaxSegmentRepeats{0};

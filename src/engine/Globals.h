@@ -32,6 +32,11 @@ extern std::atomic<int> SessionRetries;
 extern std::atomic<int> SessionTransferTimeOut;
 extern std::atomic<int> SessionMaxFileKB;
 extern std::atomic<int> SessionMaxElements;
+// Copies of "MinBytesPerSecond" (the slowest body kept going, 0 meaning one byte a second),
+// "MaxPathSegments" and "MaxSegmentRepeats" (trap guards on listed addresses, 0 lifting them).
+extern std::atomic<int> SessionMinBytesPerSecond;
+extern std::atomic<int> SessionMaxPathSegments;
+extern std::atomic<int> SessionMaxSegmentRepeats;
 
 inline void SetActivity(int worker, int value) {
     if (worker >= 0 && worker < kMaxWorkers) ThreadActivity[worker].store(value);

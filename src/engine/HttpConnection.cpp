@@ -134,5 +134,6 @@ int HttpConnection::OnCloseSocket(void* self, curl_socket_t socket) {
 int HttpConnection::OnPrerequest(void* self, char*, char*, int, int) {
     auto* connection = static_cast<HttpConnection*>(self);
     connection->m_sockets.BeforeRequest(connection->Reporter());
+    if (connection->m_file) connection->m_file->RequestGoingOut();
     return CURL_PREREQFUNC_OK;
 }

@@ -118,8 +118,9 @@ void HttpFile::Configure() {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m_verb.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, rules.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, m_connection->m_limits.LowSpeedLimit());
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, rules.lowSpeedSeconds);
+    m_headerTimeoutMs = rules.connectTimeoutMs;
     // The low-speed rule alone lets a server that sends a byte a second hold the worker for
     // ever; the total time ends such a transfer.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, m_connection->m_limits.totalTimeoutMs);
@@ -146,6 +147,10 @@ void HttpFile::ResetAnswer() {
     m_block.clear();
     m_blockPos = 0;
     m_paused = false;
+    m_requestOut = false;
+    m_watch.Start(m_connection->m_limits.minBytesPerSecond,
+                  m_connection->m_session->GetConnectRules().lowSpeedSeconds,
+                  SlowServerWatch::Clock::now());
 }
 
 void HttpFile::SendRequest() {
@@ -201,8 +206,32 @@ void HttpFile::Drive(Done done) {
             break;
         }
         CollectResult();
+        const auto now = SlowServerWatch::Clock::now();
+        if (!m_done && HeaderPhaseExpired(now)) {
+            m_done = true;
+            m_result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        WatchServer(now);
         if (done() || m_done || m_paused) continue;
         curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+    }
+}
+
+// Called as each request of the transfer goes out, a redirected one included.
+void HttpFile::RequestGoingOut() {
+    m_requestOut = true;
+    m_sentAt = SlowServerWatch::Clock::now();
+}
+
+bool HttpFile::HeaderPhaseExpired(SlowServerWatch::Clock::time_point now) const {
+    return !m_headersDone && m_requestOut && m_headerTimeoutMs > 0 &&
+           now - m_sentAt > std::chrono::milliseconds(m_headerTimeoutMs);
+}
+
+void HttpFile::WatchServer(SlowServerWatch::Clock::time_point now) {
+    if (const int status = m_watch.Check(now)) {
+        m_connection->Report(status, m_connection->m_server + m_object);
     }
 }
 
@@ -328,6 +357,7 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
     auto* file = static_cast<HttpFile*>(self);
     const std::size_t length = size * count;
     if (!file) return length;
+    file->m_watch.Count(length);
     try {
         const std::string_view line = Trim(std::string_view(data, length));
         if (line.substr(0, 5) == "HTTP/") {
@@ -406,6 +436,7 @@ std::size_t HttpFile::OnWrite(char* data, std::size_t size, std::size_t count, v
         return 0;
     }
     file->m_bodyBytes += taken;
+    file->m_watch.Count(taken);
     file->m_blockPos = 0;
     file->m_headersDone = true;
     // Taking less than offered ends the transfer; the bytes taken are still read.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/InternetConstants.h"
+#include "engine/SlowServerWatch.h"
 
 class HttpConnection;
 
@@ -28,7 +29,9 @@ class HttpFile {
     // without a name, with a line break in it, or after sending.
     bool AddRequestHeaders(const std::string& header, std::uint32_t flags = kAddReqFlagAddIfNew);
     // Sends the request and returns once the status line and headers of the final answer
-    // are in. Throws InternetException on failure.
+    // are in. Throws InternetException on failure, also with a time-out when they have not
+    // come within the session's connect time-out of sending the request, whatever trickles
+    // in meanwhile (interim 1xx answers included).
     void SendRequest();
 
     int QueryInfoStatusCode() const { return m_status; }
@@ -59,6 +62,9 @@ class HttpFile {
     void CollectResult();
     bool RetryConnect();
     void Drain();
+    void RequestGoingOut();
+    bool HeaderPhaseExpired(SlowServerWatch::Clock::time_point now) const;
+    void WatchServer(SlowServerWatch::Clock::time_point now);
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
@@ -98,4 +104,9 @@ class HttpFile {
     std::string m_block;  // received body bytes not yet read
     std::size_t m_blockPos = 0;
     bool m_paused = false;
+
+    long m_headerTimeoutMs = 0;
+    bool m_requestOut = false;  // the request of the current hop has gone out at m_sentAt
+    SlowServerWatch::Clock::time_point m_sentAt{};
+    SlowServerWatch m_watch;
 };

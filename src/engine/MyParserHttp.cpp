@@ -35,6 +35,7 @@ TransferLimits DownloadLimits() {
     TransferLimits limits;
     limits.totalTimeoutMs = static_cast<long>(NonNegative(SessionTransferTimeOut.load())) * 1000;
     limits.maxBodyBytes = std::uint64_t{NonNegative(SessionMaxFileKB.load())} * 1024;
+    limits.minBytesPerSecond = NonNegative(SessionMinBytesPerSecond.load());
     return limits;
 }
 
@@ -87,6 +88,7 @@ int MyParser::OpenSession() {
     try {
         m_pSession = CreateSession(m_Index);
         m_pSession->m_pStatus = m_pStatus;
+        m_pSession->m_pProgress = m_pProgress;
         return 1;
     } catch (...) {
         m_pSession = nullptr;
@@ -216,6 +218,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
     }
 
     m_pSession->m_pStatus = m_pStatus;
+    m_pSession->m_pProgress = m_pProgress;
 
     try {
         m_pSession->m_Object = object;

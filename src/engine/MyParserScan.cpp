@@ -12,6 +12,7 @@
 
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
+#include "engine/TrapGuard.h"
 #include "engine/UrlResolver.h"
 #include "site/ElemList.h"
 
@@ -319,6 +320,9 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
             return;
     }
     if (!WantedType(m_FileTypes, parts.file)) return;
+    const std::string_view path = std::string_view(combined).substr(
+        parts.scheme.size() + parts.host.size(), parts.directory.size() + parts.file.size());
+    if (IsTrapPath(path, SessionMaxPathSegments.load(), SessionMaxSegmentRepeats.load())) return;
 
     std::lock_guard<std::mutex> lock(ElementLock);
     if (m_pList == nullptr || IsInList(*m_pList, address)) return;

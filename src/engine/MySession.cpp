@@ -13,7 +13,8 @@ MySession::~MySession() {
     Close();
 }
 
-void MySession::OnStatusCallback(std::uintptr_t, int status, const void* info, std::size_t length) {
+void MySession::OnStatusCallback(std::uintptr_t context, int status, const void* info,
+                                 std::size_t length) {
     const std::string_view infoText = info && length
                                           ? std::string_view(static_cast<const char*>(info), length)
                                           : std::string_view();
@@ -21,4 +22,8 @@ void MySession::OnStatusCallback(std::uintptr_t, int status, const void* info, s
     if (text.size() > kMaxStatusText) text.resize(kMaxStatusText);
     m_StatusText = std::move(text);
     if (m_pStatus) m_pStatus->SessionStatus(m_StatusText);
+    // The context of a worker's requests is its index.
+    if (m_pProgress && (status == kStatusWaitingOnServer || status == kStatusServerAnswering)) {
+        m_pProgress->ThreadWaiting(static_cast<int>(context), status == kStatusWaitingOnServer);
+    }
 }

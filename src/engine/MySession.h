@@ -20,8 +20,9 @@ class MySession : public InternetSession {
     void OnStatusCallback(std::uintptr_t context, int status, const void* info,
                           std::size_t length) override;
 
-    DownloadEvents* m_pStatus = nullptr;  // receives SessionStatus; null: nothing sent
-    std::string m_Address;                // server and object path of the current request
-    std::string m_Object;                 // object path of the request that opened the connection
-    std::string m_StatusText;             // the last status text, at most 511 characters
+    DownloadEvents* m_pStatus = nullptr;    // receives SessionStatus; null: nothing sent
+    DownloadEvents* m_pProgress = nullptr;  // receives ThreadWaiting for the worker
+    std::string m_Address;                  // server and object path of the current request
+    std::string m_Object;                   // object path of the request that opened the connection
+    std::string m_StatusText;               // the last status text, at most 511 characters
 };

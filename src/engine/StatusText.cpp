@@ -24,6 +24,7 @@ std::string StatusText(int status, std::string_view info, std::string_view addre
         case kStatusRequestSent:
             return join({"Request sent for ", object});
         case kStatusReceivingResponse:
+        case kStatusServerAnswering:
             return "Receiving response...";
         case kStatusResponseReceived:
             return "Response received!";
@@ -40,6 +41,8 @@ std::string StatusText(int status, std::string_view info, std::string_view addre
             return "Redirected to URL";
         case kStatusStateChange:
             return "Busy ";
+        case kStatusWaitingOnServer:
+            return join({"Waiting on a slow server (", info, ")..."});
         default:
             return "Unknown status: " + std::to_string(status);
     }

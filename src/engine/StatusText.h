@@ -20,6 +20,10 @@ inline constexpr int kStatusHandleClosing = 70;
 inline constexpr int kStatusRequestComplete = 100;
 inline constexpr int kStatusRedirect = 110;
 inline constexpr int kStatusStateChange = 200;
+// Reports of this layer's own, with server and path as info: a transfer has been bringing
+// less than its slowest rate for a few seconds, and bytes flow again after that.
+inline constexpr int kStatusWaitingOnServer = 1000;
+inline constexpr int kStatusServerAnswering = 1001;
 
 // The text shown for a status report. info is the report's own text (the name being
 // resolved, the address found); address is server and object path of the current request,

@@ -74,6 +74,9 @@ void CVandorDoc::Start() {
     SessionTransferTimeOut = read(keys::TransferTimeOut, defaults::TransferTimeOut, 0, kAny);
     SessionMaxFileKB = read(keys::MaxFileKB, defaults::MaxFileKB, 0, kAny);
     SessionMaxElements = read(keys::MaxElements, defaults::MaxElements, 0, kAny);
+    SessionMinBytesPerSecond = read(keys::MinBytesPerSecond, defaults::MinBytesPerSecond, 0, kAny);
+    SessionMaxPathSegments = read(keys::MaxPathSegments, defaults::MaxPathSegments, 0, kAny);
+    SessionMaxSegmentRepeats = read(keys::MaxSegmentRepeats, defaults::MaxSegmentRepeats, 0, kAny);
     for (const std::string& problem : problems) m_frame.ShowMessage(problem);
 
     const std::string address = m_frame.AddressText();

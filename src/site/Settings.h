@@ -32,6 +32,9 @@ inline constexpr const char* FollowStyleSheets = "FollowStyleSheets";
 inline constexpr const char* TransferTimeOut = "TransferTimeOut";
 inline constexpr const char* MaxFileKB = "MaxFileKB";
 inline constexpr const char* MaxElements = "MaxElements";
+inline constexpr const char* MinBytesPerSecond = "MinBytesPerSecond";
+inline constexpr const char* MaxPathSegments = "MaxPathSegments";
+inline constexpr const char* MaxSegmentRepeats = "MaxSegmentRepeats";
 }  // namespace keys
 
 inline constexpr const char* kSetupSection = "Setup";
@@ -62,6 +65,12 @@ inline constexpr int FollowStyleSheets = 0;
 inline constexpr int TransferTimeOut = 3600;
 inline constexpr int MaxFileKB = 2097151;
 inline constexpr int MaxElements = 1000000;
+// A body slower than this many bytes a second over a connect time-out fails (0: one byte).
+inline constexpr int MinBytesPerSecond = 256;
+// Addresses that only a trap names: more path segments than this, or one segment or run of
+// segments repeated more often than this in a row (0 lifts either).
+inline constexpr int MaxPathSegments = 32;
+inline constexpr int MaxSegmentRepeats = 3;
 }  // namespace defaults
 
 // Path of the settings file: the override set below, else $TRAWLIX_INI, else

@@ -148,6 +148,35 @@ TEST_F(ScanTest, AreaAndDepthDecideWhatIsAppended) {
     }
 }
 
+TEST_F(ScanTest, TrapGuardsRefuseEndlessAddressesOfEveryScheme) {
+    SessionMaxPathSegments = 4;
+    SessionMaxSegmentRepeats = 3;
+    parser.m_Area = 2;
+    parser.m_AreaBase = "//host/";
+    const struct {
+        std::string page;
+        std::string text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"http://host/d/d/d/index.html",
+         "<a href='d/'><a href='../d/'><a href='x.html'>",
+         {"http://host/d/d/d/", "http://host/d/d/d/x.html"}},
+        {"ftp://host/d/d/d/", "<a href=\"d/\"><a href=\"f.txt\">", {"ftp://host/d/d/d/f.txt"}},
+        {"http://host/a/b/c/",
+         "<a href='d/'><a href='d/e/'><a href='d/e.html'>",
+         {"http://host/a/b/c/d/"}},
+    };
+    for (const auto& c : cases) {
+        list.Clear();
+        EXPECT_EQ(Scan(c.text, c.page), c.expected) << c.page;
+    }
+    SessionMaxPathSegments = 0;
+    SessionMaxSegmentRepeats = 0;
+    list.Clear();
+    EXPECT_EQ(Scan("<a href='d/'>", "http://host/d/d/d/d/"),
+              std::vector<std::string>{"http://host/d/d/d/d/d/"});
+}
+
 TEST_F(ScanTest, AddressWithoutHostIsJudgedByItsDirectoryAndGainsSlashes) {
     const struct {
         int area;
