@@ -44,35 +44,27 @@ bool FtpFile::Fill() {
     if (!m_handle->Next(block)) {
         m_ended = true;
         if (m_listing) {
-            AddListingLines(true);
+            AddListingLines({}, true);
             m_ready += FtpListingPageTail();
         }
         return !m_ready.empty();
     }
     if (m_listing) {
-        m_partLine += block;
-        AddListingLines(false);
+        AddListingLines(block, false);
     } else {
         m_ready.swap(block);
     }
     return true;
 }
 
-void FtpFile::AddListingLines(bool atEnd) {
-    std::size_t start = 0;
-    for (std::size_t end; (end = m_partLine.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        const auto entry =
-            ParseFtpListingLine(std::string_view(m_partLine).substr(start, end - start), m_now);
-        if (entry) m_ready += FtpListingPageLine(*entry);
-    }
-    m_partLine.erase(0, start);
-    if (atEnd && !m_partLine.empty()) {
-        if (const auto entry = ParseFtpListingLine(m_partLine, m_now)) {
+void FtpFile::AddListingLines(std::string_view block, bool atEnd) {
+    const auto take = [this](std::string_view line) {
+        if (const auto entry = ParseFtpListingLine(line, m_now)) {
             m_ready += FtpListingPageLine(*entry);
         }
-        m_partLine.clear();
-    }
+    };
+    m_lines.Add(block, take);
+    if (atEnd) m_lines.Finish(take);
 }
 
 int FtpFile::Read(char* buffer, int count) {

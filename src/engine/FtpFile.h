@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "engine/FtpListingLines.h"
 
 class FtpHandle;
 class FtpConnection;
@@ -35,7 +38,7 @@ class FtpFile {
             std::string path, bool listing, bool ascii, std::uintptr_t context);
     void Open();
     bool Fill();
-    void AddListingLines(bool atEnd);
+    void AddListingLines(std::string_view block, bool atEnd);
     void Detach();
 
     FtpHandle* m_handle;
@@ -49,6 +52,6 @@ class FtpFile {
     int m_error = 0;      // a failure held back until the bytes before it are read
     std::string m_ready;  // bytes ready to be read
     std::size_t m_readyPos = 0;
-    std::string m_partLine;  // a listing line not yet ended
-    std::int64_t m_now = 0;  // gives the year of listing dates that carry none
+    FtpListingLines m_lines;  // the listing cut into lines as it arrives
+    std::int64_t m_now = 0;   // gives the year of listing dates that carry none
 };

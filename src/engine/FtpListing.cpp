@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/Clock.h"
+#include "engine/FtpListingLines.h"
 
 namespace {
 
@@ -263,15 +264,14 @@ std::optional<FtpEntry> ParseFtpListingLine(std::string_view line, std::int64_t 
 
 std::vector<FtpEntry> ParseFtpListing(std::string_view text, std::int64_t now) {
     std::vector<FtpEntry> entries;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
+    const auto take = [&](std::string_view line) {
         if (std::optional<FtpEntry> entry = ParseFtpListingLine(line, now)) {
             entries.push_back(std::move(*entry));
         }
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
+    };
+    FtpListingLines lines;
+    lines.Add(text, take);
+    lines.Finish(take);
     return entries;
 }
 

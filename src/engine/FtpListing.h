@@ -27,7 +27,8 @@ struct FtpEntry {
 // unreadable line, "." and "..", a device or pipe, a name with '/' or a control byte.
 std::optional<FtpEntry> ParseFtpListingLine(std::string_view line, std::int64_t now);
 
-// Every entry of a whole LIST answer (lines ending in "\n" or "\r\n"), in the server's order.
+// Every entry of a whole LIST answer (lines ending in "\n" or "\r\n"), in the server's order;
+// a line longer than FtpListingLines::kMaxLine is no entry.
 std::vector<FtpEntry> ParseFtpListing(std::string_view text, std::int64_t now);
 // The same, with the current time of the process clock.
 std::vector<FtpEntry> ParseFtpListing(std::string_view text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/FtpListing.h"
+#include "engine/FtpListingLines.h"
 #include "engine/FtpListingPage.h"
 
 namespace {
@@ -118,6 +119,41 @@ TEST(FtpListingTest, WholeListingKeepsTheServersOrder) {
     EXPECT_TRUE(entries[1].isDirectory);
     EXPECT_EQ(entries[2].name, "c.txt");
     EXPECT_TRUE(ParseFtpListing("", k18Dec2026Noon).empty());
+}
+
+TEST(FtpListingTest, LinesAreCutFromBlocksAndOverlongOnesSkipped) {
+    constexpr std::size_t kMax = FtpListingLines::kMaxLine;
+    const std::string longest(kMax, 'x');
+    const std::string tooLong(kMax + 1, 'y');
+    const std::string huge(1 << 20, 'z');  // a 1 MB line
+    const struct {
+        std::vector<std::string> blocks;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"a\nb\r\nc"}, {"a", "b\r", "c"}},
+        {{"a", "b\nc", "", "d\n"}, {"ab", "cd"}},
+        {{"\n\n"}, {"", ""}},
+        {{longest + "\nnext\n"}, {longest, "next"}},
+        {{longest.substr(0, 100), longest.substr(100) + "\nnext"}, {longest, "next"}},
+        {{tooLong + "\nnext\n"}, {"next"}},
+        {{"before\n" + tooLong.substr(0, 10), tooLong.substr(10), "\nafter"}, {"before", "after"}},
+        {{"before\n", huge.substr(0, 4000), huge.substr(4000), "\nafter\n"}, {"before", "after"}},
+        {{tooLong}, {}},  // cut at the end of the answer too
+    };
+    for (const auto& c : cases) {
+        FtpListingLines splitter;
+        std::vector<std::string> lines;
+        const auto take = [&](std::string_view line) { lines.emplace_back(line); };
+        for (const std::string& block : c.blocks) splitter.Add(block, take);
+        splitter.Finish(take);
+        EXPECT_EQ(lines, c.lines) << c.blocks.size() << " blocks, first " << c.blocks[0].size();
+    }
+    // The same rule holds for a whole answer.
+    const std::vector<FtpEntry> entries = ParseFtpListing(
+        "-rw-r--r-- 1 o g 3 Dec 18 10:00 " + huge + "\n-rw-r--r-- 1 o g 3 Dec 18 10:00 b.txt\n",
+        k18Dec2026Noon);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "b.txt");
 }
 
 TEST(FtpListingTest, PageLinksEachEntryOnceWithEncodedReferenceAndEscapedName) {
