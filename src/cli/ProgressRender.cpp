@@ -81,7 +81,9 @@ std::string Bar(const WorkerRow& row, int cells) {
 std::string WorkerLine(int index, const WorkerRow& row, int columns) {
     char number[16];
     std::snprintf(number, sizeof number, "%2d ", index + 1);
-    return Fit(number + Bar(row) + " " + row.text, columns);
+    std::string line = number + Bar(row) + " " + row.text;
+    if (row.waiting) line += kSlowServerNote;
+    return Fit(line, columns);
 }
 
 std::string StatsLine(const StatsFigures& figures, int columns) {

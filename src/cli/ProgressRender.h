@@ -32,7 +32,8 @@ std::string TerminalText(const std::string& text, int columns);
 // "[#####...............]": the position's share of the range, empty for a range of 0.
 std::string Bar(const WorkerRow& row, int cells = kBarCells);
 
-// " 3 [bar] text" for worker index 2, at most columns wide.
+// " 3 [bar] text" for worker index 2, at most columns wide; a worker waiting on a slow server
+// has kSlowServerNote after its text.
 std::string WorkerLine(int index, const WorkerRow& row, int columns);
 std::string StatsLine(const StatsFigures& figures, int columns);
 std::string StatusLine(const std::string& status, int columns);

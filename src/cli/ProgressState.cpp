@@ -26,6 +26,7 @@ void ProgressState::ThreadReset(int worker) {
     if (!ValidWorker(worker)) return;
     std::lock_guard lock(m_mutex);
     m_state.rows[worker].position = 0;
+    m_state.rows[worker].waiting = false;
 }
 
 void ProgressState::ThreadStep(int worker) {
@@ -39,6 +40,13 @@ void ProgressState::ThreadText(int worker, const std::string& text) {
     if (!ValidWorker(worker)) return;
     std::lock_guard lock(m_mutex);
     m_state.rows[worker].text = text;
+    m_state.rows[worker].waiting = false;
+}
+
+void ProgressState::ThreadWaiting(int worker, bool waiting) {
+    if (!ValidWorker(worker)) return;
+    std::lock_guard lock(m_mutex);
+    m_state.rows[worker].waiting = waiting;
 }
 
 ProgressSnapshot ProgressState::Snapshot() const {

@@ -15,6 +15,7 @@ struct WorkerRow {
     std::string text;
     int range = 100;
     int position = 0;
+    bool waiting = false;  // on a slow server, until the next text or reset
 };
 
 struct ProgressSnapshot {
@@ -36,6 +37,7 @@ class ProgressState final : public DownloadEvents {
     void ThreadReset(int worker) override;
     void ThreadStep(int worker) override;
     void ThreadText(int worker, const std::string& text) override;
+    void ThreadWaiting(int worker, bool waiting) override;
     void DiskFull(const std::string& message) override;
 
     ProgressSnapshot Snapshot() const;

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct sElemList;
+
+// What the front ends show after the text of a worker that waits on a slow server.
+inline constexpr std::string_view kSlowServerNote = " - waiting on a slow server";
 
 // What the engine tells a front end. Every call is made on a worker's own thread, must not
 // block, and carries copies of its texts. The desktop program queues each call to the

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "engine/DownloadEvents.h"
 #include "views/CProgressCtrl.h"
 
 namespace {
@@ -53,7 +54,10 @@ void MyProgress::OnThreadRange(int worker, int upper) {
 }
 
 void MyProgress::OnThreadReset(int worker, int pos) {
-    if (IsRow(worker)) m_progress[worker]->SetPos(pos);
+    if (IsRow(worker)) {
+        m_progress[worker]->SetPos(pos);
+        m_waiting[worker] = false;
+    }
     UpdateData();
 }
 
@@ -63,7 +67,15 @@ void MyProgress::OnThreadStep(int worker) {
 }
 
 void MyProgress::OnThreadText(int worker, const std::string& text) {
-    if (IsRow(worker)) m_strLabel[worker] = QString::fromStdString(text);
+    if (IsRow(worker)) {
+        m_strLabel[worker] = QString::fromStdString(text);
+        m_waiting[worker] = false;
+    }
+    UpdateData();
+}
+
+void MyProgress::OnThreadWaiting(int worker, bool waiting) {
+    if (IsRow(worker)) m_waiting[worker] = waiting;
     UpdateData();
 }
 
@@ -76,5 +88,9 @@ QLabel* MyProgress::GetLabel(int worker) const {
 }
 
 void MyProgress::UpdateData() {
-    for (int r = 0; r < kRows; ++r) m_labels[r]->setText(m_strLabel[r]);
+    static const QString note =
+        QString::fromUtf8(kSlowServerNote.data(), static_cast<qsizetype>(kSlowServerNote.size()));
+    for (int r = 0; r < kRows; ++r) {
+        m_labels[r]->setText(m_waiting[r] ? m_strLabel[r] + note : m_strLabel[r]);
+    }
 }

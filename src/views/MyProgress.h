@@ -33,6 +33,9 @@ class MyProgress : public QWidget {
     void OnThreadStep(int worker);
     // WM_THREAD_TEXT: the worker's label text.
     void OnThreadText(int worker, const std::string& text);
+    // The worker waits on a slow server: its label shows kSlowServerNote after its text
+    // until it moves again or gets its next text or reset.
+    void OnThreadWaiting(int worker, bool waiting);
 
     // The bar of row worker, nullptr outside 0 to 15.
     CProgressCtrl* GetBar(int worker) const;
@@ -47,4 +50,5 @@ class MyProgress : public QWidget {
     std::array<CProgressCtrl*, kRows> m_progress{};
     std::array<QLabel*, kRows> m_labels{};
     std::array<QString, kRows> m_strLabel;
+    std::array<bool, kRows> m_waiting{};
 };

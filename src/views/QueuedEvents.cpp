@@ -70,6 +70,12 @@ void QueuedEvents::ThreadText(int worker, const std::string& text) {
     });
 }
 
+void QueuedEvents::ThreadWaiting(int worker, bool waiting) {
+    Post([this, worker, waiting] {
+        if (m_progress) m_progress->OnThreadWaiting(worker, waiting);
+    });
+}
+
 void QueuedEvents::ElementFetched(sElemList* element) {
     Post([this, element] {
         if (m_tree) m_tree->OnElementFetched(element);

@@ -34,6 +34,7 @@ class QueuedEvents : public QObject, public DownloadEvents {
     void ThreadReset(int worker) override;
     void ThreadStep(int worker) override;
     void ThreadText(int worker, const std::string& text) override;
+    void ThreadWaiting(int worker, bool waiting) override;
     void ElementFetched(sElemList* element) override;
     void DiskFull(const std::string& message) override;
     // Receives DiskFull on the user-interface thread; user-interface thread only.

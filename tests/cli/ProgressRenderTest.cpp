@@ -78,6 +78,24 @@ TEST(ProgressRender, EventsMoveTheBarLikeTheProgressControl) {
     const ProgressSnapshot snapshot = state.Snapshot();
     EXPECT_EQ(snapshot.rows[1].text, " ");
     EXPECT_EQ(snapshot.status, "Connecting to the server");
+
+    // The waiting on a slow server lasts until it ends, or the worker's next text or reset.
+    const struct {
+        void (*event)(ProgressState&);
+        bool waiting;
+    } waits[] = {
+        {[](ProgressState&) {}, true},
+        {[](ProgressState& s) { s.ThreadWaiting(3, false); }, false},
+        {[](ProgressState& s) { s.ThreadText(3, "127.0.0.1/next.html"); }, false},
+        {[](ProgressState& s) { s.ThreadReset(3); }, false},
+        {[](ProgressState& s) { s.ThreadStep(3); }, true},
+        {[](ProgressState& s) { s.ThreadText(4, "other worker"); }, true},
+    };
+    for (const auto& w : waits) {
+        state.ThreadWaiting(3, true);
+        w.event(state);
+        EXPECT_EQ(state.Snapshot().rows[3].waiting, w.waiting);
+    }
 }
 
 TEST(ProgressRender, LinesOfTheDisplay) {
@@ -85,6 +103,7 @@ TEST(ProgressRender, LinesOfTheDisplay) {
     snapshot.rows[0] = {"127.0.0.1:8080/docs/index.html", 10, 5};
     snapshot.rows[1] = {"", 100, 0};
     snapshot.rows[2] = {"127.0.0.1:8080/\x1b]0;title\x07", 0, 0};
+    snapshot.rows[3] = {"127.0.0.1:8080/slow.html", 100, 0, true};
     snapshot.status = "Receiving the answer";
     StatsFigures figures;
     figures.Apply({"0012", "0003", "0034 KB", "00034 B/S", "00:00:07 "});
@@ -109,6 +128,14 @@ TEST(ProgressRender, LinesOfTheDisplay) {
           "Receiving the answer"}},
         // A short terminal keeps the statistics and the status; the workers get what is left.
         {3, 12, 4, {" 1 [########", "known 0013  ", "Receiving th"}},
+        {4,
+         200,
+         0,
+         {" 1 [##########..........] 127.0.0.1:8080/docs/index.html", " 2 [....................] ",
+          " 3 [....................] 127.0.0.1:8080/?]0;title?",
+          " 4 [....................] 127.0.0.1:8080/slow.html - waiting on a slow server",
+          "known 0013  stored 0003  received 0035 KB  speed 00035 B/S  remaining 00:00:07 ",
+          "Receiving the answer"}},
         {0, 12, 0, {"known 0013  ", "Receiving th"}},
     };
     for (const auto& c : cases)

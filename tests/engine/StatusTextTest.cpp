@@ -30,6 +30,9 @@ TEST(StatusTextTest, GivesTheTextOfEveryStatus) {
         {100, "request complete"},
         {110, "Redirected to URL"},
         {200, "Busy "},
+        // This layer's own: a transfer waiting on a slow server, and moving again.
+        {1000, "Waiting on a slow server (host)..."},
+        {1001, "Receiving response..."},
         {42, "Unknown status: 42"},
         {0, "Unknown status: 0"},
     };

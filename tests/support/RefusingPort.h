@@ -9,7 +9,7 @@ namespace testsupport {
 // connecting to it is refused, and no other test can take it meanwhile.
 class RefusingPort {
   public:
-    RefusingPort();
+    RefusingPort() : RefusingPort(false) {}
     ~RefusingPort();
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
@@ -20,9 +20,19 @@ class RefusingPort {
         return scheme + "://" + host() + path;
     }
 
+  protected:
+    explicit RefusingPort(bool listen);
+
   private:
     int m_fd = -1;
     int m_port = 0;
+};
+
+// A port on 127.0.0.1 that listens but never accepts: a connection to it is made by the
+// system, and what is sent on it is never read nor answered.
+class SilentPort : public RefusingPort {
+  public:
+    SilentPort() : RefusingPort(true) {}
 };
 
 }  // namespace testsupport

@@ -24,6 +24,10 @@ constexpr std::size_t kMaxHead = 4 << 20;
 
 const char* Reason(int status) {
     switch (status) {
+        case 100:
+            return "Continue";
+        case 102:
+            return "Processing";
         case 200:
             return "OK";
         case 204:
@@ -360,7 +364,7 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     }
     if (response.omitContentLength && !response.chunked && !bodiless) keepAlive = false;
     if (response.hostile != Hostile::None && response.hostile != Hostile::Trickle &&
-        response.hostile != Hostile::HugeHeader) {
+        response.hostile != Hostile::HugeHeader && response.hostile != Hostile::TrickleHead) {
         keepAlive = false;
     }
 
@@ -372,7 +376,9 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     add("Date", FormatHttpDate(std::time(nullptr)));
     if (response.lastModified) add("Last-Modified", FormatHttpDate(*response.lastModified));
     if (!response.contentType.empty()) add("Content-Type", response.contentType);
-    const bool chunked = response.chunked && !bodiless && response.hostile == Hostile::None;
+    const bool chunked =
+        response.chunked && !bodiless &&
+        (response.hostile == Hostile::None || response.hostile == Hostile::Trickle);
     if (chunked) {
         add("Transfer-Encoding", "chunked");
     } else if (!response.omitContentLength && response.hostile != Hostile::Endless &&
@@ -395,7 +401,7 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     head += "\r\n";
 
     if (response.hostile != Hostile::None && response.hostile != Hostile::HugeHeader) {
-        return SendHostile(fd, response, head, bodiless) && keepAlive;
+        return SendHostile(fd, response, head, bodiless, chunked) && keepAlive;
     }
     if (chunked) {
         for (std::size_t at = 0; at < response.body.size(); at += 1000) {
@@ -412,10 +418,34 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
 }
 
 bool TestHttpServer::SendHostile(int fd, const Response& response, const std::string& head,
-                                 bool noBody) {
+                                 bool noBody, bool chunked) {
     const std::string& body = response.body;
+    const auto trickle = [&](const std::string& bytes) {
+        for (char byte : bytes) {
+            if (!Pause(response.trickleInterval) || !SendAll(fd, &byte, 1)) return false;
+        }
+        return true;
+    };
     if (response.hostile == Hostile::Raw) {
         SendAll(fd, body);
+        return false;
+    }
+    if (response.hostile == Hostile::TrickleHead) {
+        return trickle(head) && (noBody || SendAll(fd, body));
+    }
+    if (response.hostile == Hostile::EndlessStatusLine) {
+        if (!SendAll(fd, "HTTP/1.1 200 OK")) return false;
+        while (trickle("x")) {
+        }
+        return false;
+    }
+    if (response.hostile == Hostile::Interim) {
+        const std::string interim = "HTTP/1.1 " + std::to_string(response.interimStatus) + " " +
+                                    Reason(response.interimStatus) + "\r\n\r\n";
+        while (!Stopping()) {
+            if (response.trickleInterval.count() > 0 && !Pause(response.trickleInterval)) break;
+            if (!SendAll(fd, interim)) break;
+        }
         return false;
     }
     if (response.hostile == Hostile::EndlessHeaders) {
@@ -444,10 +474,14 @@ bool TestHttpServer::SendHostile(int fd, const Response& response, const std::st
         }
         case Hostile::Trickle:
             if (noBody) return true;
+            if (!chunked) return trickle(body);
             for (char byte : body) {
-                if (!Pause(response.trickleInterval) || !SendAll(fd, &byte, 1)) return false;
+                if (!Pause(response.trickleInterval) ||
+                    !SendAll(fd, std::string("1\r\n") + byte + "\r\n")) {
+                    return false;
+                }
             }
-            return true;
+            return SendAll(fd, "0\r\n\r\n");
         case Hostile::Endless: {
             if (noBody) return false;
             const std::string block = body.empty() ? std::string(4096, 'x') : body;
@@ -475,6 +509,9 @@ bool TestHttpServer::SendHostile(int fd, const Response& response, const std::st
         case Hostile::HugeHeader:
         case Hostile::Raw:
         case Hostile::EndlessHeaders:
+        case Hostile::TrickleHead:
+        case Hostile::EndlessStatusLine:
+        case Hostile::Interim:
             break;
     }
     return false;

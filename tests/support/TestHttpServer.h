@@ -32,6 +32,9 @@ enum class Hostile {
     Silent,             // the request read, then no answer at all until Stop()
     Raw,                // the body alone is the whole answer (no status line), then close
     EndlessHeaders,     // the status line and header lines without end, never a body
+    TrickleHead,        // the status line and headers one byte every trickleInterval, then the body
+    EndlessStatusLine,  // "HTTP/1.1 200 OK" and then one byte every trickleInterval, no line end
+    Interim,  // interimStatus answers ("100 Continue") every trickleInterval (0: at once) forever
 };
 
 struct Response {
@@ -46,7 +49,10 @@ struct Response {
     bool chunked = false;  // Transfer-Encoding: chunked, in chunks of up to 1000 bytes
     std::optional<bool> ifModifiedSince{};  // 304 handling; unset: the server's setting
     Hostile hostile = Hostile::None;
+    // Trickle (also chunked, one byte a chunk, or without Content-Length), TrickleHead,
+    // EndlessStatusLine, Interim.
     std::chrono::milliseconds trickleInterval{20};
+    int interimStatus = 100;
     std::size_t cutAt = 0;  // CloseMidBody: bytes sent; 0 means half the body
     std::size_t extraLength = 1000;
     std::size_t hugeHeaderSize = 1 << 20;
@@ -108,7 +114,8 @@ class TestHttpServer {
     std::optional<Request> ReadRequest(int fd, std::string& buffer, int id);
     bool Answer(int fd, const Request& request);
     // True when the connection may serve another request afterwards.
-    bool SendHostile(int fd, const Response& response, const std::string& head, bool noBody);
+    bool SendHostile(int fd, const Response& response, const std::string& head, bool noBody,
+                     bool chunked);
     // Sleeps for d or until Stop(); false when stopped.
     bool Pause(std::chrono::milliseconds d);
     bool Stopping() const;

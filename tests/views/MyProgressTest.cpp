@@ -141,4 +141,27 @@ TEST(MyProgress, TextOfOneRowRewritesEveryLabelFromItsString) {
     EXPECT_EQ(view.LabelText(3), " ");
 }
 
+TEST(MyProgress, AWorkerWaitingOnASlowServerSaysSoUntilItMovesOn) {
+    MyProgress view;
+    const QString waiting = "host/slow.html - waiting on a slow server";
+    const struct {
+        void (*event)(MyProgress&);
+        QString label;
+    } cases[] = {
+        {[](MyProgress&) {}, waiting},
+        {[](MyProgress& v) { v.OnThreadStep(2); }, waiting},
+        {[](MyProgress& v) { v.OnThreadWaiting(2, false); }, "host/slow.html"},
+        {[](MyProgress& v) { v.OnThreadReset(2); }, "host/slow.html"},
+        {[](MyProgress& v) { v.OnThreadText(2, "host/next.html"); }, "host/next.html"},
+    };
+    for (const auto& c : cases) {
+        view.OnThreadText(2, "host/slow.html");
+        view.OnThreadWaiting(2, true);
+        c.event(view);
+        EXPECT_EQ(view.GetLabel(2)->text(), c.label);
+        EXPECT_EQ(view.LabelText(2), c.label == waiting ? "host/slow.html" : c.label);
+    }
+    EXPECT_EQ(view.GetLabel(1)->text(), QString());
+}
+
 }  // namespace

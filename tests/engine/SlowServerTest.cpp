@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// Servers that answer too slowly: headers that never complete within the connect time-out,
+// bodies below the least rate kept going, and the waiting a worker shows meanwhile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/DownloadEvents.h"
+#include "engine/MySession.h"
+#include "engine/SlowServerWatch.h"
+#include "engine/StatusText.h"
+#include "support/RefusingPort.h"
+#include "support/TestHttpServer.h"
+
+using testsupport::Hostile;
+using testsupport::Response;
+using testsupport::TestHttpServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WaitingLog : public DownloadEvents {
+  public:
+    void SessionStatus(const std::string& text) override { texts.push_back(text); }
+    void ThreadWaiting(int worker, bool waiting) override { changes.emplace_back(worker, waiting); }
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, bool>> changes;
+};
+
+struct Outcome {
+    int error = 0;  // the InternetException's number, 0 when the answer ended normally
+    int status = 0;
+    std::string body;
+    std::chrono::milliseconds took{};
+};
+
+constexpr int kWorker = 4;
+
+// GET object from server on a fresh session with the connect time-out and the limits given.
+Outcome Fetch(const std::string& server, const std::string& object, std::uint32_t timeOutMs,
+              const TransferLimits& limits = {}, DownloadEvents* events = nullptr) {
+    MySession session("Trawlix (Windows)", kWorker);
+    session.SetOption(kOptionConnectTimeout, timeOutMs);
+    session.SetOption(kOptionConnectRetries, 1);
+    session.EnableStatusCallback(true);
+    session.m_pStatus = events;
+    session.m_pProgress = events;
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        std::unique_ptr<HttpConnection> connection(session.GetHttpConnection(server));
+        connection->SetTransferLimits(limits);
+        std::unique_ptr<HttpFile> file(connection->OpenRequest("GET", object, nullptr, kWorker));
+        file->SendRequest();
+        outcome.status = file->QueryInfoStatusCode();
+        char block[4095];
+        while (const int n = file->Read(block, sizeof block)) outcome.body.append(block, n);
+    } catch (const InternetException& e) {
+        outcome.error = e.m_dwError;
+    }
+    outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    return outcome;
+}
+
+Response Slow(Hostile mode, std::chrono::milliseconds interval,
+              std::string body = "<html>x</html>") {
+    Response response;
+    response.hostile = mode;
+    response.trickleInterval = interval;
+    response.body = std::move(body);
+    return response;
+}
+
+TEST(SlowServerTest, HeadersThatDoNotArriveWithinTheTimeOutFailTheRequest) {
+    TestHttpServer server;
+    Response processing = Slow(Hostile::Interim, 100ms);
+    processing.interimStatus = 102;
+    Response padded = Slow(Hostile::TrickleHead, 50ms);
+    padded.headers = {{"X-Pad", std::string(100, 'p')}};  // some 10 s of headers
+    const struct {
+        std::string path;
+        Response response;
+        bool timesOut;  // else libcurl refuses the flood of interim headers sooner
+    } routes[] = {
+        {"/silent", Slow(Hostile::Silent, 0ms), true},
+        {"/head", padded, true},
+        {"/status-line", Slow(Hostile::EndlessStatusLine, 100ms), true},
+        {"/continue", Slow(Hostile::Interim, 0ms), false},  // 100 Continue as fast as they go
+        {"/processing", processing, true},
+    };
+    for (const auto& route : routes) server.Serve(route.path, route.response);
+    testsupport::SilentPort neverReads;
+
+    std::vector<std::tuple<std::string, std::string, bool>> requests = {
+        {neverReads.host(), "/x", true}};
+    for (const auto& route : routes)
+        requests.emplace_back(server.host(), route.path, route.timesOut);
+    for (const auto& [host, path, timesOut] : requests) {
+        const Outcome outcome = Fetch(host, path, 900);
+        EXPECT_LT(outcome.took, 5s) << path;  // far below what the server would take
+        if (timesOut) {
+            EXPECT_EQ(outcome.error, kErrorInternetTimeout) << path;
+            EXPECT_GE(outcome.took, 800ms) << path;
+        } else {
+            EXPECT_NE(outcome.error, 0) << path;
+        }
+    }
+    // Headers that trickle in within the time-out are an answer.
+    server.Serve("/quick-head", Slow(Hostile::TrickleHead, 1ms, "whole"));
+    const Outcome quick = Fetch(server.host(), "/quick-head", 3000);
+    EXPECT_EQ(quick.error, 0);
+    EXPECT_EQ(quick.status, 200);
+    EXPECT_EQ(quick.body, "whole");
+}
+
+TEST(SlowServerTest, ABodySlowerThanTheLeastRateFails) {
+    TestHttpServer server;
+    const std::string body(300, 't');  // 3 s at 100 bytes a second
+    Response noLength = Slow(Hostile::Trickle, 10ms, body);
+    noLength.omitContentLength = true;
+    Response chunked = Slow(Hostile::Trickle, 10ms, body);
+    chunked.chunked = true;
+    Response huge = Slow(Hostile::Trickle, 10ms, body);
+    huge.headers = {{"Content-Length", "10485760"}};
+    server.Serve("/length", Slow(Hostile::Trickle, 10ms, body));
+    server.Serve("/no-length", noLength);
+    server.Serve("/chunked", chunked);
+    server.Serve("/huge", huge);
+
+    for (const char* path : {"/length", "/no-length", "/chunked", "/huge"}) {
+        const Outcome outcome = Fetch(server.host(), path, 900, {.minBytesPerSecond = 256});
+        EXPECT_EQ(outcome.error, kErrorInternetTimeout) << path;
+        EXPECT_LT(outcome.took, 2500ms) << path;
+        EXPECT_LT(outcome.body.size(), body.size()) << path;
+        EXPECT_EQ(outcome.body, std::string(outcome.body.size(), 't')) << path;
+    }
+    // 0 keeps the rule of one byte a second, which this body passes.
+    const Outcome whole = Fetch(server.host(), "/length", 900, {.minBytesPerSecond = 0});
+    EXPECT_EQ(whole.error, 0);
+    EXPECT_EQ(whole.body, body);
+}
+
+TEST(SlowServerTest, AWorkerWaitingOnASlowServerIsShown) {
+    TestHttpServer server;
+    server.Serve("/slow.bin", Slow(Hostile::Trickle, 40ms, std::string(1000, 's')));
+    WaitingLog log;
+    // Three seconds of low speed end the transfer; the waiting shows after one.
+    const Outcome outcome =
+        Fetch(server.host(), "/slow.bin", 3000, {.minBytesPerSecond = 256}, &log);
+    EXPECT_EQ(outcome.error, kErrorInternetTimeout);
+    EXPECT_EQ(log.changes, (std::vector<std::pair<int, bool>>{{kWorker, true}}));
+    const std::string text = "Waiting on a slow server (" + server.host() + "/slow.bin)...";
+    EXPECT_EQ(std::count(log.texts.begin(), log.texts.end(), text), 1)
+        << testing::PrintToString(log.texts);
+}
+
+TEST(SlowServerTest, WatchSeesWholeSecondsBelowTheLeastRate) {
+    using Clock = SlowServerWatch::Clock;
+    struct Step {
+        std::chrono::milliseconds at;
+        std::size_t bytes;  // counted before the check at that time
+        int status;
+    };
+    const struct {
+        long lowSpeedSeconds;
+        std::vector<Step> steps;
+    } cases[] = {
+        // Three slow seconds show the waiting once; a second at the rate ends it.
+        {30,
+         {{1000ms, 10, 0},
+          {2000ms, 255, 0},
+          {3000ms, 0, kStatusWaitingOnServer},
+          {4000ms, 0, 0},
+          {4500ms, 1000, 0},
+          {5000ms, 0, kStatusServerAnswering},
+          {6000ms, 0, 0}}},
+        // A fast second in between starts the count again.
+        {30, {{1000ms, 0, 0}, {2000ms, 0, 0}, {3000ms, 256, 0}, {4000ms, 0, 0}, {5000ms, 0, 0}}},
+        // Checks within a second judge nothing; a gap of two seconds or more (the reader
+        // held the transfer) is no evidence either.
+        {30, {{400ms, 0, 0}, {900ms, 0, 0}, {3000ms, 0, 0}, {6000ms, 0, 0}, {9000ms, 0, 0}}},
+        // A short low-speed time shows the waiting sooner.
+        {2, {{1000ms, 0, kStatusWaitingOnServer}, {2000ms, 0, 0}}},
+    };
+    const Clock::time_point start{};
+    for (const auto& c : cases) {
+        SlowServerWatch watch;
+        watch.Start(256, c.lowSpeedSeconds, start);
+        for (const Step& step : c.steps) {
+            watch.Count(step.bytes);
+            EXPECT_EQ(watch.Check(start + step.at), step.status) << step.at.count() << " ms";
+        }
+    }
+}
+
+}  // namespace
