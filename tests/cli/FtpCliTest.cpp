@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 
 using clitest::ProcessResult;
 using clitest::RunCli;
+using testsupport::FtpHostile;
 using testsupport::FtpListing;
 using testsupport::ListFiles;
 using testsupport::ReadFile;
@@ -200,6 +202,64 @@ TEST_F(FtpCli, ATransferThatBreaksOffIsNotStoredAndIsFetchedAgain) {
     EXPECT_EQ(result.exitCode, 3) << result.err;
     // Fetched afresh: a re-check of an unchanged file would transfer nothing.
     EXPECT_EQ(server.CountCommands("RETR"), 1u);
+}
+
+TEST_F(FtpCli, HostileServersEndAndTheRestIsCopied) {
+    using namespace std::chrono_literals;
+    // A file sent a byte every half second (80 minutes), a directory that contains itself, and
+    // a listing with a 1 MB line and 100,000 entries beside the real one.
+    WriteFile(root / "pub/slow.txt", std::string(10000, 's'));
+    WriteFile(root / "pub/d/in-loop.txt", "looped");
+    std::filesystem::create_directories(root / "pub/d/d");
+    WriteFile(root / "pub/many/real.txt", "real");
+    TestFtpServer server(root.path(), FtpListing::Unix,
+                         FtpHostile{.slowFile = "slow.txt",
+                                    .slowInterval = 500ms,
+                                    .loopDirectory = "d",
+                                    .fakeDirectory = "many",
+                                    .fakeEntries = 100000});
+    TempDir downloads;
+    WriteFile(run / "ftp.ini", "[Setup]\nTimeOut=30\nRetryNumder=1\nDelay=0\nTransferTimeOut=0\n");
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result =
+        RunCli({"--settings", run / "ftp.ini", "--folder", downloads.path(), "--threads", "1",
+                "--area", "1", "--types", "0", server.url("/pub/")},
+               run.path());
+    // The slow file costs the 0.9 s time-out and a second or two of libcurl's speed check.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    const std::map<std::string, std::string> copied = Copied(downloads.path(), server);
+    for (const auto& [name, content] : Expected(false)) {
+        ASSERT_EQ(copied.count(name), 1u) << name;
+        EXPECT_EQ(copied.at(name), content) << name;
+    }
+    EXPECT_EQ(copied.at("pub/many/real.txt"), "real");
+    if (copied.count("pub/slow.txt")) {
+        EXPECT_LT(copied.at("pub/slow.txt").size(), 100u);
+    }
+    // The loop is listed three times deep, not a fourth; the 1 MB line and the fake entries
+    // (of a type not wanted) add nothing.
+    std::set<std::string> loopFiles;
+    for (const auto& [name, content] : copied) {
+        if (name.find("in-loop.txt") != std::string::npos) loopFiles.insert(name);
+        EXPECT_EQ(name.find(".zip"), std::string::npos) << name;
+    }
+    EXPECT_EQ(loopFiles, (std::set<std::string>{"pub/d/in-loop.txt", "pub/d/d/in-loop.txt",
+                                                "pub/d/d/d/in-loop.txt"}));
+    for (const std::string& command : server.Commands())
+        EXPECT_EQ(command.find("/d/d/d/d"), std::string::npos) << command;
+    std::size_t links = 0;
+    for (const auto& [name, content] : copied) {
+        if (name.starts_with("pub/many/index_")) {
+            for (std::size_t at = 0; (at = content.find("<a href=", at)) != std::string::npos;
+                 ++at) {
+                ++links;
+            }
+            EXPECT_LT(content.size(), 20u << 20) << name;
+        }
+    }
+    EXPECT_EQ(links, 100001u);
 }
 
 }  // namespace

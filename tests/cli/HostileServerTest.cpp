@@ -7,13 +7,16 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CliProcess.h"
 #include "engine/LocalNaming.h"
+#include "support/RefusingPort.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
@@ -193,7 +196,8 @@ TEST_F(HostileServer, LongAddressesAndUnusualNames) {
         return Page("<html>" + request.target + "</html>");
     });
 
-    const ProcessResult result = Download(links);
+    // Deeper than the trap guard allows: the local names are what is tried here.
+    const ProcessResult result = Download(links, "MaxPathSegments=0\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> stored = Stored();
     for (const std::string& file : stored) {
@@ -339,13 +343,137 @@ TEST_F(HostileServer, MaxElementsEndsAServerThatNamesAddressesWithoutEnd) {
         return Page("<html>" + request.target + " <a href=\"t/\">deeper</a></html>");
     });
 
-    const ProcessResult result = Download(Link("t/"), "MaxElements=20\n");
+    // /t/t/t/t/ is a trap the repeat guard would end first.
+    const ProcessResult result = Download(Link("t/"), "MaxElements=20\nMaxSegmentRepeats=0\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Trawlix: 19 known, 20 stored, 0001 KB received\n");
     const std::vector<std::string> stored = Stored();
     EXPECT_EQ(stored.size(), 20u);
     for (const char* page : {"index.html", "a.html", "sub/b.html"})
         EXPECT_TRUE(std::find(stored.begin(), stored.end(), page) != stored.end()) << page;
+}
+
+TEST_F(HostileServer, SlowServersAreGivenUpWithinTheirTimeOuts) {
+    using namespace std::chrono_literals;
+    auto slow = [](Hostile mode, std::chrono::milliseconds interval, std::string body = "") {
+        Response response = Page(std::move(body));
+        response.hostile = mode;
+        response.trickleInterval = interval;
+        return response;
+    };
+    Response processing = slow(Hostile::Interim, 100ms);
+    processing.interimStatus = 102;
+    const std::string drip(10000, 'd');  // 80 minutes at a byte every half second
+    Response noLength = slow(Hostile::Trickle, 500ms, drip);
+    noLength.omitContentLength = true;
+    Response chunked = slow(Hostile::Trickle, 500ms, drip);
+    chunked.chunked = true;
+    Response huge = slow(Hostile::Trickle, 500ms, drip);
+    huge.headers = {{"Content-Length", "10485760"}};
+    // Answers that never bring their headers, and bodies that drip.
+    const std::vector<std::pair<std::string, Response>> headless = {
+        {"/silent.html", slow(Hostile::Silent, 0ms)},
+        {"/head.html", slow(Hostile::TrickleHead, 500ms, "<html>late</html>")},
+        {"/status-line.html", slow(Hostile::EndlessStatusLine, 500ms)},
+        {"/continue.html", slow(Hostile::Interim, 0ms)},
+        {"/processing.html", processing},
+    };
+    const std::vector<std::pair<std::string, Response>> drips = {
+        {"/drip.bin", slow(Hostile::Trickle, 500ms, drip)},
+        {"/drip-no-length.bin", noLength},
+        {"/drip-chunked.bin", chunked},
+        {"/drip-10mb.bin", huge},
+    };
+    std::string links;
+    for (const auto& routes : {headless, drips}) {
+        for (const auto& [path, response] : routes) {
+            server.Serve(path, response);
+            links += Link(path.substr(1));
+        }
+    }
+    testsupport::SilentPort neverReads;  // accepts, and never reads the request
+    links += Link(neverReads.url("/never.html"));
+
+    // A time-out of 0.9 s, one attempt to connect and no total time: only the header
+    // deadline and the least rate of 256 bytes a second end these.
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result = Download(links, "InternetArea=2\nTransferTimeOut=0\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // Each stalled request costs the time-out, once more on a fresh session after a second's
+    // wait: four workers share ten of them, some 40 s if one worker had them all.
+    EXPECT_LT(took, 10 * (2 * 900ms + 1s) + 15s);
+    const std::vector<std::string> stored = Stored();
+    for (const char* page : {"index.html", "a.html", "sub/b.html"})
+        EXPECT_TRUE(std::find(stored.begin(), stored.end(), page) != stored.end()) << page;
+    for (const auto& [path, response] : headless) {
+        EXPECT_TRUE(std::find(stored.begin(), stored.end(), path.substr(1)) == stored.end())
+            << path;
+        EXPECT_GE(server.RequestsFor(path).size(), 1u) << path;
+        EXPECT_LE(server.RequestsFor(path).size(), 2u) << path;
+    }
+    for (const auto& [path, response] : drips) {
+        if (std::find(stored.begin(), stored.end(), path.substr(1)) != stored.end()) {
+            EXPECT_LT(fs::file_size(Host(path.substr(1))), 100u) << path;
+        }
+    }
+}
+
+TEST_F(HostileServer, TrapsEndAtTheGuards) {
+    // /deep/ goes one new directory deeper on every page, /loop/ names itself again, /ab/
+    // piles up the run a/b, /cal/ names the next month: only MaxElements ends that one.
+    server.ServeOthers([](const testsupport::Request& request) {
+        const std::string& path = request.target;
+        std::string next;
+        if (path.starts_with("/deep/")) {
+            next = "d" + std::to_string(std::count(path.begin(), path.end(), '/') - 1) + "/";
+        } else if (path.starts_with("/loop/")) {
+            next = "loop/";
+        } else if (path.starts_with("/ab/")) {
+            next = path.ends_with("/a/") ? "b/" : "a/";
+        } else if (path.starts_with("/cal/")) {
+            next = "../" + std::to_string(std::stoi(path.substr(5)) + 1) + "/";
+        }
+        return Page("<html>" + path + " " + Link(next) + "</html>");
+    });
+    std::vector<std::string> deep = {"/deep/"};
+    for (int i = 1; i < 32; ++i) deep.push_back(deep.back() + "d" + std::to_string(i) + "/");
+    const std::set<std::string> ordinary = {"/index.html", "/a.html", "/sub/b.html"};
+
+    const struct {
+        std::string settings;
+        std::size_t deepLevels;
+        std::set<std::string> expected;  // what was asked for beside /deep/ and the calendar
+        std::size_t calendar;            // how many months
+    } cases[] = {
+        // The defaults: 32 segments, three repeats in a row.
+        {"MaxElements=200\n",
+         32,
+         {"/loop/", "/loop/loop/", "/loop/loop/loop/", "/ab/", "/ab/a/", "/ab/a/b/", "/ab/a/b/a/",
+          "/ab/a/b/a/b/", "/ab/a/b/a/b/a/", "/ab/a/b/a/b/a/b/", "/ab/a/b/a/b/a/b/a/"},
+         200 - 3 - 32 - 11},
+        {"MaxPathSegments=3\nMaxSegmentRepeats=1\nMaxElements=60\n",
+         3,
+         {"/loop/", "/ab/", "/ab/a/", "/ab/a/b/"},
+         60 - 3 - 3 - 4},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root / "outer");
+        server.ClearRequests();
+        const ProcessResult result =
+            Download(Link("deep/") + Link("loop/") + Link("ab/") + Link("cal/1/"), c.settings);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::set<std::string> asked, months;
+        for (const auto& request : server.Requests()) {
+            (request.target.starts_with("/cal/") ? months : asked).insert(request.target);
+        }
+        std::set<std::string> expected = c.expected;
+        expected.insert(ordinary.begin(), ordinary.end());
+        expected.insert(deep.begin(), deep.begin() + static_cast<std::ptrdiff_t>(c.deepLevels));
+        EXPECT_EQ(asked, expected) << c.settings;
+        EXPECT_EQ(months.size(), c.calendar) << c.settings;
+        EXPECT_EQ(Stored().size(), asked.size() + months.size()) << c.settings;
+    }
 }
 
 }  // namespace

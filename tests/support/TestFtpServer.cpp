@@ -69,7 +69,7 @@ std::string ReadLine(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-TestFtpServer::TestFtpServer(std::string root, FtpListing listing)
+TestFtpServer::TestFtpServer(std::string root, FtpListing listing, const FtpHostile& hostile)
     : m_root(std::move(root)), m_logPath(m_work / "commands.log") {
     WriteFile(m_logPath, "");
     const std::string errorPath = m_work / "stderr.txt";
@@ -91,6 +91,20 @@ TestFtpServer::TestFtpServer(std::string root, FtpListing listing)
     const std::string format = listing == FtpListing::Dos ? "dos" : "unix";
     std::vector<std::string> args = {python,  script,    "--root",    m_root,
                                      "--log", m_logPath, "--listing", format};
+    const auto option = [&](const char* name, const std::string& value) {
+        if (value.empty()) return;
+        args.push_back(name);
+        args.push_back(value);
+    };
+    option("--slow", hostile.slowFile);
+    if (!hostile.slowFile.empty()) {
+        option("--slow-interval", std::to_string(hostile.slowInterval.count() / 1000.0));
+    }
+    option("--loop", hostile.loopDirectory);
+    option("--fake", hostile.fakeDirectory);
+    if (!hostile.fakeDirectory.empty()) {
+        option("--fake-entries", std::to_string(hostile.fakeEntries));
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

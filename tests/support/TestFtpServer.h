@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -17,6 +18,17 @@ enum class FtpListing {
     Dos,   // "12-18-26  03:55PM                 1234 name", "<DIR>" for folders
 };
 
+// Ways the server can misbehave, to model servers that never finish.
+struct FtpHostile {
+    std::string slowFile;  // files of this name are sent one byte every slowInterval
+    std::chrono::milliseconds slowInterval{500};
+    std::string loopDirectory;  // a directory of this name contains itself: /d/d/d/x is /d/x
+    // Listings of directories of this name begin with a line of 1 MB and end with
+    // fakeEntries entries "f000000.zip", ... that are not there.
+    std::string fakeDirectory;
+    int fakeEntries = 0;
+};
+
 // A real FTP server (tests/support/ftp_server.py) in a child process on 127.0.0.1, with a port
 // the system picks: anonymous login, read-only, rooted at root, passive data ports on 127.0.0.1
 // too. A file whose name ends in ".cut" is sent only in its first half, the transfer then
@@ -24,9 +36,11 @@ enum class FtpListing {
 // is logged, so tests can see what a client asked for.
 class TestFtpServer {
   public:
-    explicit TestFtpServer(std::string root, FtpListing listing = FtpListing::Unix);
-    explicit TestFtpServer(const TempDir& root, FtpListing listing = FtpListing::Unix)
-        : TestFtpServer(root.path(), listing) {}
+    explicit TestFtpServer(std::string root, FtpListing listing = FtpListing::Unix,
+                           const FtpHostile& hostile = {});
+    explicit TestFtpServer(const TempDir& root, FtpListing listing = FtpListing::Unix,
+                           const FtpHostile& hostile = {})
+        : TestFtpServer(root.path(), listing, hostile) {}
     ~TestFtpServer();
     TestFtpServer(const TestFtpServer&) = delete;
     TestFtpServer& operator=(const TestFtpServer&) = delete;

@@ -4,7 +4,8 @@
 
 Prints the port it bound on the first line of stdout, appends every command line it receives to
 the log file, and exits when its standard input closes, so that a test process that dies never
-leaves it behind.
+leaves it behind. Hostile modes model servers that never finish: files of one name sent a byte
+at a time, a directory that contains itself, a listing with a 1 MB line and many entries.
 """
 
 import argparse
@@ -17,7 +18,7 @@ import time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
+from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 
 class HalfFile:
@@ -77,7 +78,61 @@ class DosListingFS(CuttingFS):
             yield line.encode("utf8", self.cmd_channel.unicode_errors)
 
 
-def make_handler(log_path, dos):
+class SlowFile:
+    """A file read one byte after each pause."""
+
+    def __init__(self, file, interval):
+        self._file = file
+        self._interval = interval
+        self.name = file.name
+        self.closed = False
+
+    def read(self, size=-1):
+        time.sleep(self._interval)
+        return self._file.read(1)
+
+    def seek(self, *args):
+        return self._file.seek(*args)
+
+    def fileno(self):
+        return self._file.fileno()
+
+    def close(self):
+        self.closed = True
+        self._file.close()
+
+
+def hostile_fs(base, args):
+    class HostileFS(base):
+        def ftp2fs(self, ftppath):
+            # /loop/loop/loop/x is /loop/x: the directory contains itself without end.
+            if args.loop:
+                kept = []
+                for part in self.ftpnorm(ftppath).split("/"):
+                    if not (part == args.loop and kept and kept[-1] == args.loop):
+                        kept.append(part)
+                ftppath = "/".join(kept) or "/"
+            return super().ftp2fs(ftppath)
+
+        def open(self, filename, mode):
+            file = super().open(filename, mode)
+            if args.slow and os.path.basename(filename) == args.slow:
+                return SlowFile(file, args.slow_interval)
+            return file
+
+        def format_list(self, basedir, listing, ignore_err=True):
+            fake = args.fake and os.path.basename(os.path.normpath(basedir)) == args.fake
+            if fake:
+                yield b"-rw-r--r--   1 owner group 3 Dec 18 15:55 " + b"n" * (1 << 20) + b"\r\n"
+            yield from super().format_list(basedir, listing, ignore_err)
+            if fake:
+                for i in range(args.fake_entries):
+                    yield b"-rw-r--r--   1 owner group 10 Dec 18 15:55 f%06d.zip\r\n" % i
+
+    return HostileFS
+
+
+def make_handler(log_path, dos, args):
     log = open(log_path, "a", encoding="utf8", buffering=1)
 
     class LoggingHandler(FTPHandler):
@@ -92,7 +147,13 @@ def make_handler(log_path, dos):
             else:
                 super().ftp_SYST(line)
 
-    LoggingHandler.abstracted_fs = DosListingFS if dos else CuttingFS
+    base = DosListingFS if dos else CuttingFS
+    if args.slow or args.loop or args.fake:
+        LoggingHandler.abstracted_fs = hostile_fs(base, args)
+        # sendfile would pass the slow file by.
+        LoggingHandler.use_sendfile = False
+    else:
+        LoggingHandler.abstracted_fs = base
     return LoggingHandler
 
 
@@ -109,6 +170,11 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--listing", choices=["unix", "dos"], default="unix")
+    parser.add_argument("--slow", help="files of this name are sent one byte at a time")
+    parser.add_argument("--slow-interval", type=float, default=0.5)
+    parser.add_argument("--loop", help="a directory of this name contains itself")
+    parser.add_argument("--fake", help="listings of directories of this name get a 1 MB line")
+    parser.add_argument("--fake-entries", type=int, default=0, help="... and this many entries")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -116,14 +182,16 @@ def main():
 
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(os.path.abspath(args.root), perm="elr")
-    handler = make_handler(args.log, args.listing == "dos")
+    handler = make_handler(args.log, args.listing == "dos", args)
     handler.authorizer = authorizer
     handler.banner = "test server ready"
     # Passive data sockets bind to the control connection's local address, 127.0.0.1.
     handler.passive_ports = None
     handler.permit_foreign_addresses = False
 
-    server = FTPServer(("127.0.0.1", 0), handler)
+    # A slow file holds the thread that sends it; the other connections go on in theirs.
+    server_class = ThreadedFTPServer if args.slow else FTPServer
+    server = server_class(("127.0.0.1", 0), handler)
     server.max_cons = 256
     print(server.address[1], flush=True)
     threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
