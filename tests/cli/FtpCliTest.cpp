@@ -206,14 +206,17 @@ TEST_F(FtpCli, ATransferThatBreaksOffIsNotStoredAndIsFetchedAgain) {
 
 TEST_F(FtpCli, HostileServersEndAndTheRestIsCopied) {
     using namespace std::chrono_literals;
-    // A file sent a byte every half second (80 minutes), a directory that contains itself, and
-    // a listing with a 1 MB line and 100,000 entries beside the real one.
+    // A file sent a byte every half second (80 minutes), one whose every reply the server
+    // sends that slowly, a directory that contains itself, and a listing with a 1 MB line and
+    // 100,000 entries beside the real one.
     WriteFile(root / "pub/slow.txt", std::string(10000, 's'));
+    WriteFile(root / "pub/slow-reply.txt", "never");
     WriteFile(root / "pub/d/in-loop.txt", "looped");
     std::filesystem::create_directories(root / "pub/d/d");
     WriteFile(root / "pub/many/real.txt", "real");
     TestFtpServer server(root.path(), FtpListing::Unix,
                          FtpHostile{.slowFile = "slow.txt",
+                                    .slowReply = "slow-reply.txt",
                                     .slowInterval = 500ms,
                                     .loopDirectory = "d",
                                     .fakeDirectory = "many",
@@ -225,7 +228,8 @@ TEST_F(FtpCli, HostileServersEndAndTheRestIsCopied) {
         RunCli({"--settings", run / "ftp.ini", "--folder", downloads.path(), "--threads", "1",
                 "--area", "1", "--types", "0", server.url("/pub/")},
                run.path());
-    // The slow file costs the 0.9 s time-out and a second or two of libcurl's speed check.
+    // Each slow transfer or reply costs the 0.9 s time-out and a second of libcurl's speed
+    // check; the rest is quick.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     EXPECT_EQ(result.exitCode, 0) << result.err;
 
@@ -238,6 +242,7 @@ TEST_F(FtpCli, HostileServersEndAndTheRestIsCopied) {
     if (copied.count("pub/slow.txt")) {
         EXPECT_LT(copied.at("pub/slow.txt").size(), 100u);
     }
+    EXPECT_EQ(copied.count("pub/slow-reply.txt"), 0u);
     // The loop is listed three times deep, not a fourth; the 1 MB line and the fake entries
     // (of a type not wanted) add nothing.
     std::set<std::string> loopFiles;

@@ -97,7 +97,8 @@ TestFtpServer::TestFtpServer(std::string root, FtpListing listing, const FtpHost
         args.push_back(value);
     };
     option("--slow", hostile.slowFile);
-    if (!hostile.slowFile.empty()) {
+    option("--slow-reply", hostile.slowReply);
+    if (!hostile.slowFile.empty() || !hostile.slowReply.empty()) {
         option("--slow-interval", std::to_string(hostile.slowInterval.count() / 1000.0));
     }
     option("--loop", hostile.loopDirectory);

@@ -21,6 +21,8 @@ enum class FtpListing {
 // Ways the server can misbehave, to model servers that never finish.
 struct FtpHostile {
     std::string slowFile;  // files of this name are sent one byte every slowInterval
+    // Replies to commands about a path ending in this come one byte every slowInterval.
+    std::string slowReply;
     std::chrono::milliseconds slowInterval{500};
     std::string loopDirectory;  // a directory of this name contains itself: /d/d/d/x is /d/x
     // Listings of directories of this name begin with a line of 1 MB and end with

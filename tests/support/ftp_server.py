@@ -136,10 +136,26 @@ def make_handler(log_path, dos, args):
     log = open(log_path, "a", encoding="utf8", buffering=1)
 
     class LoggingHandler(FTPHandler):
+        slow_reply = False
+
         def pre_process_command(self, line, cmd, arg):
             log.write(line + "\n")
             log.flush()
+            self.slow_reply = bool(args.slow_reply and arg and arg.endswith(args.slow_reply))
             return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, logfun=None):
+            if not self.slow_reply:
+                return super().respond(resp)
+            # The reply a byte at a time, holding this connection's thread; the client
+            # gives up and closes long before it ends.
+            try:
+                for byte in (resp + "\r\n").encode("utf8"):
+                    time.sleep(args.slow_interval)
+                    self.socket.send(bytes([byte]))
+            except OSError:
+                pass
+            self.close()
 
         def ftp_SYST(self, line):
             if dos:
@@ -148,7 +164,7 @@ def make_handler(log_path, dos, args):
                 super().ftp_SYST(line)
 
     base = DosListingFS if dos else CuttingFS
-    if args.slow or args.loop or args.fake:
+    if args.slow or args.slow_reply or args.loop or args.fake:
         LoggingHandler.abstracted_fs = hostile_fs(base, args)
         # sendfile would pass the slow file by.
         LoggingHandler.use_sendfile = False
@@ -171,6 +187,7 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--listing", choices=["unix", "dos"], default="unix")
     parser.add_argument("--slow", help="files of this name are sent one byte at a time")
+    parser.add_argument("--slow-reply", help="replies about paths ending so come a byte at a time")
     parser.add_argument("--slow-interval", type=float, default=0.5)
     parser.add_argument("--loop", help="a directory of this name contains itself")
     parser.add_argument("--fake", help="listings of directories of this name get a 1 MB line")
@@ -190,7 +207,7 @@ def main():
     handler.permit_foreign_addresses = False
 
     # A slow file holds the thread that sends it; the other connections go on in theirs.
-    server_class = ThreadedFTPServer if args.slow else FTPServer
+    server_class = ThreadedFTPServer if args.slow or args.slow_reply else FTPServer
     server = server_class(("127.0.0.1", 0), handler)
     server.max_cons = 256
     print(server.address[1], flush=True)
