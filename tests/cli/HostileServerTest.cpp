@@ -71,7 +71,8 @@ class HostileServer : public ::testing::Test {
     // Runs a download of /index.html (whose body is given) into the folder with short
     // time-outs, every kind of file, the area below the start address: 0.9 s to connect, a transfer
     // given up after two seconds, 1 MB kept of an answer.
-    ProcessResult Download(const std::string& indexBody, const std::string& moreSettings = "") {
+    ProcessResult Download(const std::string& indexBody, const std::string& moreSettings = "",
+                           bool terminal = false) {
         server.Serve("/index.html",
                      Page("<html><body>\n" + indexBody + "<a href=\"a.html\">A</a></body></html>"));
         // The first entry of a key counts: moreSettings come before the defaults of the test.
@@ -80,7 +81,7 @@ class HostileServer : public ::testing::Test {
                                            "NumberOfTreads=4\nTimeOut=30\nDelay=0\n"
                                            "RetryNumder=1\nTransferTimeOut=2\nMaxFileKB=1024\n");
         return clitest::CliProcess({"--settings", run / "hostile.ini", server.url("/index.html")},
-                                   run.path())
+                                   run.path(), terminal)
             .Wait(std::chrono::minutes(3));
     }
 
@@ -417,6 +418,24 @@ TEST_F(HostileServer, SlowServersAreGivenUpWithinTheirTimeOuts) {
             EXPECT_LT(fs::file_size(Host(path.substr(1))), 100u) << path;
         }
     }
+}
+
+TEST_F(HostileServer, TheDisplayShowsAWorkerWaitingOnASlowServer) {
+    Response drip = Page(std::string(1000, 'd'));
+    drip.hostile = Hostile::Trickle;
+    drip.trickleInterval = std::chrono::milliseconds(100);
+    server.Serve("/drip.bin", drip);
+    // Five seconds below the least rate end the transfer; the waiting shows after two.
+    const ProcessResult result =
+        Download(Link("drip.bin"), "TimeOut=150\nTransferTimeOut=0\n", true);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("127.0.0.1:" + std::to_string(server.port()) +
+                              "/drip.bin - waiting on a slow server"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Waiting on a slow server (" + server.host() + "/drip.bin)..."),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(HostileServer, TrapsEndAtTheGuards) {
