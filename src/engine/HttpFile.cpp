@@ -120,7 +120,9 @@ void HttpFile::Configure() {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, rules.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, m_connection->m_limits.LowSpeedLimit());
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, rules.lowSpeedSeconds);
-    m_headerTimeoutMs = rules.connectTimeoutMs;
+    // Whole seconds, like the speed window: a time-out of a few units of 30 ms would give up
+    // a server that only takes a moment to start its answer.
+    m_headerTimeoutMs = rules.lowSpeedSeconds * 1000;
     // The low-speed rule alone lets a server that sends a byte a second hold the worker for
     // ever; the total time ends such a transfer.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, m_connection->m_limits.totalTimeoutMs);

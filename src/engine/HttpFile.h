@@ -30,8 +30,9 @@ class HttpFile {
     bool AddRequestHeaders(const std::string& header, std::uint32_t flags = kAddReqFlagAddIfNew);
     // Sends the request and returns once the status line and headers of the final answer
     // are in. Throws InternetException on failure, also with a time-out when they have not
-    // come within the session's connect time-out of sending the request, whatever trickles
-    // in meanwhile (interim 1xx answers included).
+    // come within the session's connect time-out (in whole seconds, as the low-speed rule
+    // counts it) of sending the request, whatever trickles in meanwhile (interim 1xx answers
+    // included).
     void SendRequest();
 
     int QueryInfoStatusCode() const { return m_status; }

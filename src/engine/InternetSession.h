@@ -59,10 +59,11 @@ class InternetSession {
     const std::string& GetUserAgent() const { return m_agent; }
     std::uintptr_t GetContext() const { return m_context; }
 
-    // What a transfer of this session is held to. A transfer that moves less than one byte
-    // a second over lowSpeedSeconds (the connect time-out rounded up to whole seconds, at
-    // least one) fails with a time-out. A connect time-out of 0 means 30 seconds, and at
-    // least one attempt is made whatever the retry count says.
+    // What a transfer of this session is held to. A transfer that moves less than its least
+    // rate (TransferLimits) over lowSpeedSeconds (the connect time-out rounded up to whole
+    // seconds, at least one) fails with a time-out, and so does an HTTP answer whose headers
+    // are not in within lowSpeedSeconds of sending the request. A connect time-out of 0 means 30
+    // seconds, and at least one attempt is made whatever the retry count says.
     struct ConnectRules {
         long connectTimeoutMs;
         long lowSpeedSeconds;
