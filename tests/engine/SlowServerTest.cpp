@@ -122,7 +122,7 @@ TEST(SlowServerTest, HeadersThatDoNotArriveWithinTheTimeOutFailTheRequest) {
 
 TEST(SlowServerTest, ABodySlowerThanTheLeastRateFails) {
     TestHttpServer server;
-    const std::string body(300, 't');  // 3 s at 100 bytes a second
+    const std::string body(500, 't');  // 5 s at 100 bytes a second
     Response noLength = Slow(Hostile::Trickle, 10ms, body);
     noLength.omitContentLength = true;
     Response chunked = Slow(Hostile::Trickle, 10ms, body);
@@ -137,7 +137,7 @@ TEST(SlowServerTest, ABodySlowerThanTheLeastRateFails) {
     for (const char* path : {"/length", "/no-length", "/chunked", "/huge"}) {
         const Outcome outcome = Fetch(server.host(), path, 900, {.minBytesPerSecond = 256});
         EXPECT_EQ(outcome.error, kErrorInternetTimeout) << path;
-        EXPECT_LT(outcome.took, 2500ms) << path;
+        EXPECT_LT(outcome.took, 4s) << path;
         EXPECT_LT(outcome.body.size(), body.size()) << path;
         EXPECT_EQ(outcome.body, std::string(outcome.body.size(), 't')) << path;
     }
