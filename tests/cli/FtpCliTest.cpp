@@ -231,7 +231,12 @@ TEST_F(FtpCli, HostileServersEndAndTheRestIsCopied) {
     // Each slow transfer or reply costs the 0.9 s time-out and a second of libcurl's speed
     // check; the rest is quick.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // The two slow files failed on the network; the loop and the padded listing are no
+    // failures.
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_NE(result.err.find("2 of 17 elements could not be fetched (2 failed on the network)"),
+              std::string::npos)
+        << result.err;
 
     const std::map<std::string, std::string> copied = Copied(downloads.path(), server);
     for (const auto& [name, content] : Expected(false)) {

@@ -400,7 +400,11 @@ TEST_F(HostileServer, SlowServersAreGivenUpWithinTheirTimeOuts) {
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = Download(links, "InternetArea=2\nTransferTimeOut=0\n");
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // Each hostile answer failed on the network and none counts as stored.
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_NE(result.err.find("10 of 13 elements could not be fetched (10 failed on the network)"),
+              std::string::npos)
+        << result.err;
     // Each stalled request costs the time-out, once more on a fresh session after a second's
     // wait: four workers share ten of them, some 40 s if one worker had them all.
     EXPECT_LT(took, 10 * (2 * 900ms + 1s) + 15s);
@@ -428,7 +432,7 @@ TEST_F(HostileServer, TheDisplayShowsAWorkerWaitingOnASlowServer) {
     // Five seconds below the least rate end the transfer; the waiting shows after two.
     const ProcessResult result =
         Download(Link("drip.bin"), "TimeOut=150\nTransferTimeOut=0\n", true);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 3) << result.err;
     EXPECT_NE(result.out.find("127.0.0.1:" + std::to_string(server.port()) +
                               "/drip.bin - waiting on a slow server"),
               std::string::npos)
