@@ -364,13 +364,6 @@ TEST_F(HostileServer, SlowServersAreGivenUpWithinTheirTimeOuts) {
     };
     Response processing = slow(Hostile::Interim, 100ms);
     processing.interimStatus = 102;
-    const std::string drip(10000, 'd');  // 80 minutes at a byte every half second
-    Response noLength = slow(Hostile::Trickle, 500ms, drip);
-    noLength.omitContentLength = true;
-    Response chunked = slow(Hostile::Trickle, 500ms, drip);
-    chunked.chunked = true;
-    Response huge = slow(Hostile::Trickle, 500ms, drip);
-    huge.headers = {{"Content-Length", "10485760"}};
     // Answers that never bring their headers, and bodies that drip.
     const std::vector<std::pair<std::string, Response>> headless = {
         {"/silent.html", slow(Hostile::Silent, 0ms)},
@@ -379,12 +372,9 @@ TEST_F(HostileServer, SlowServersAreGivenUpWithinTheirTimeOuts) {
         {"/continue.html", slow(Hostile::Interim, 0ms)},
         {"/processing.html", processing},
     };
-    const std::vector<std::pair<std::string, Response>> drips = {
-        {"/drip.bin", slow(Hostile::Trickle, 500ms, drip)},
-        {"/drip-no-length.bin", noLength},
-        {"/drip-chunked.bin", chunked},
-        {"/drip-10mb.bin", huge},
-    };
+    std::vector<std::pair<std::string, Response>> drips;  // 80 minutes each
+    for (const auto& [name, response] : testsupport::Drips(std::string(10000, 'd'), 500ms))
+        drips.emplace_back("/drip-" + name + ".bin", response);
     std::string links;
     for (const auto& routes : {headless, drips}) {
         for (const auto& [path, response] : routes) {

@@ -123,18 +123,11 @@ TEST(SlowServerTest, HeadersThatDoNotArriveWithinTheTimeOutFailTheRequest) {
 TEST(SlowServerTest, ABodySlowerThanTheLeastRateFails) {
     TestHttpServer server;
     const std::string body(500, 't');  // 5 s at 100 bytes a second
-    Response noLength = Slow(Hostile::Trickle, 10ms, body);
-    noLength.omitContentLength = true;
-    Response chunked = Slow(Hostile::Trickle, 10ms, body);
-    chunked.chunked = true;
-    Response huge = Slow(Hostile::Trickle, 10ms, body);
-    huge.headers = {{"Content-Length", "10485760"}};
-    server.Serve("/length", Slow(Hostile::Trickle, 10ms, body));
-    server.Serve("/no-length", noLength);
-    server.Serve("/chunked", chunked);
-    server.Serve("/huge", huge);
+    const auto drips = testsupport::Drips(body, 10ms);
+    for (const auto& [name, response] : drips) server.Serve("/" + name, response);
 
-    for (const char* path : {"/length", "/no-length", "/chunked", "/huge"}) {
+    for (const auto& drip : drips) {
+        const std::string path = "/" + drip.first;
         const Outcome outcome = Fetch(server.host(), path, 900, {.minBytesPerSecond = 256});
         EXPECT_EQ(outcome.error, kErrorInternetTimeout) << path;
         EXPECT_LT(outcome.took, 4s) << path;

@@ -417,6 +417,19 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     return SendAll(fd, head) && keepAlive;
 }
 
+std::vector<std::pair<std::string, Response>> Drips(const std::string& body,
+                                                    std::chrono::milliseconds interval) {
+    Response drip;
+    drip.body = body;
+    drip.hostile = Hostile::Trickle;
+    drip.trickleInterval = interval;
+    Response noLength = drip, chunked = drip, huge = drip;
+    noLength.omitContentLength = true;
+    chunked.chunked = true;
+    huge.headers = {{"Content-Length", "10485760"}};
+    return {{"length", drip}, {"no-length", noLength}, {"chunked", chunked}, {"10mb", huge}};
+}
+
 bool TestHttpServer::SendHostile(int fd, const Response& response, const std::string& head,
                                  bool noBody, bool chunked) {
     const std::string& body = response.body;

@@ -58,6 +58,12 @@ struct Response {
     std::size_t hugeHeaderSize = 1 << 20;
 };
 
+// A body sent one byte every interval, framed in each of the four ways a dripping server
+// may use: "length" (its Content-Length), "no-length" (none, the end is the connection's),
+// "chunked" (a chunk per byte) and "10mb" (a Content-Length of 10 MB it never reaches).
+std::vector<std::pair<std::string, Response>> Drips(const std::string& body,
+                                                    std::chrono::milliseconds interval);
+
 // A small HTTP/1.1 server on 127.0.0.1 with a port the system picks, serving a table of routes
 // and recording every request. One thread per connection; routes and options may change while
 // it runs.
