@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli/CliDownload.h"
+#include "cli/CliExport.h"
 #include "cli/CliFrame.h"
 #include "cli/CliOptions.h"
 #include "cli/ProgressState.h"
@@ -63,6 +64,18 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     if (!StopSignal::Install()) {
         Print(err, "trawlix-cli: cannot install the signal handlers\n");
         return kExitDocument;
+    }
+    if (options.exportFolder) {
+        CliFrame frame(err);
+        ProgressState progress;
+        CVandorDoc doc(frame, nullptr, &progress, &progress);
+        doc.OnNewDocument();
+        if (const std::string message = doc.OpenFrom(*options.openFile); !message.empty()) {
+            Print(err, message + "\n");
+            return kExitDocument;
+        }
+        return RunExport(doc, *options.exportFolder, out, err,
+                         !options.quiet && ::isatty(fileno(out)) == 1);
     }
     if (const std::string problem = DownloadFolderProblem(CVandorDoc::ReadDownloadFolder());
         !problem.empty()) {

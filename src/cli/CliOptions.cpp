@@ -46,10 +46,9 @@ struct TextOption {
 };
 
 const TextOption kTextOptions[] = {
-    {"--settings", &CliOptions::settingsFile},
-    {"--folder", &CliOptions::folder},
-    {"--open", &CliOptions::openFile},
-    {"--save", &CliOptions::saveFile},
+    {"--settings", &CliOptions::settingsFile}, {"--folder", &CliOptions::folder},
+    {"--open", &CliOptions::openFile},         {"--save", &CliOptions::saveFile},
+    {"--export", &CliOptions::exportFolder},
 };
 
 }  // namespace
@@ -86,6 +85,10 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--quiet") {
             options.quiet = true;
+            continue;
+        }
+        if (arg == "--css") {
+            options.css = true;
             continue;
         }
 
@@ -144,6 +147,10 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
     if (result.error.empty() && !options.help && !options.version && !options.url &&
         !options.openFile)
         fail("no start address: give a URL or --open FILE");
+    if (result.error.empty() && options.exportFolder && (!options.openFile || options.url))
+        fail("--export takes --open FILE and no URL");
+    if (result.error.empty() && options.exportFolder && options.saveFile)
+        fail("--export does not fetch anything, so there is nothing to --save");
     if (options.help || options.version) result.error.clear();
     return result;
 }
@@ -165,14 +172,19 @@ std::string CliUsage() {
            "  --open FILE       open a saved site document (.tlx) and bring the copy up to date\n"
            "  --save FILE       write the site document to FILE when the download ends or is "
            "interrupted\n"
+           "  --css             follow references in style sheets (sets \"FollowStyleSheets\")\n"
+           "  --export DIR      with --open: write a copy of the stored site into DIR that a "
+           "browser\n"
+           "                    opens from the disk, and fetch nothing\n"
            "  --quiet           no progress display\n"
            "  --help, --version\n"
            "\n"
            "Areas: 0 this address and below, 1 this server, 2 all references.\n"
            "Kinds of files: 0 text only, 1 text and graphics, 2 all files.\n"
-           "Exit status: 0 when the download ran to its end, 1 when the site document could "
-           "not be\nread or written, 2 for a usage error (also a start address, download folder "
-           "or --save\nfile that cannot be used), 3 when the start address could not be stored "
-           "or an element\nfailed for the network or the local disk (a full disk included), "
-           "130 (143) when stopped\nby SIGINT (SIGTERM).\n";
+           "Exit status: 0 when the download (or export) ran to its end, 1 when the site "
+           "document\ncould not be read or written or the export could not be written, 2 for a "
+           "usage error\n(also a start address, download folder or --save file that cannot be "
+           "used), 3 when the\nstart address could not be stored or an element failed for the "
+           "network or the local disk\n(a full disk included), 130 (143) when stopped by SIGINT "
+           "(SIGTERM).\n";
 }

@@ -16,7 +16,9 @@ struct CliOptions {
     std::optional<int> codePage;              // --codepage, overrides "CodePage"
     std::optional<std::string> openFile;      // --open
     std::optional<std::string> saveFile;      // --save
+    std::optional<std::string> exportFolder;  // --export: write a browsable copy, fetch nothing
     std::optional<std::string> url;
+    bool css = false;  // --css: "FollowStyleSheets" on
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -99,6 +99,7 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
     if (options.types) written = written && WriteSetupInt(keys::FileTypesArea, *options.types);
     if (options.depth) written = written && WriteSetupInt(keys::ReferDepth, *options.depth);
     if (options.codePage) written = written && WriteSetupInt(keys::CodePage, *options.codePage);
+    if (options.css) written = written && WriteSetupInt(keys::FollowStyleSheets, 1);
     if (!written) {
         // The download would silently run on the settings the options were meant to replace.
         error = "cannot write the options into the private settings copy " + path;

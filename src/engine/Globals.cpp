@@ -16,3 +16,4 @@ std::atomic<int> SessionMaxElements{0};
 std::atomic<int> SessionMinBytesPerSecond{0};
 std::atomic<int> SessionMaxPathSegments{0};
 std::atomic<int> SessionMaxSegmentRepeats{0};
+std::atomic<int> SessionFollowStyleSheets{0};

@@ -37,6 +37,8 @@ extern std::atomic<int> SessionMaxElements;
 extern std::atomic<int> SessionMinBytesPerSecond;
 extern std::atomic<int> SessionMaxPathSegments;
 extern std::atomic<int> SessionMaxSegmentRepeats;
+// Copy of "FollowStyleSheets": style sheets and the style of pages are scanned for references.
+extern std::atomic<int> SessionFollowStyleSheets;
 
 inline void SetActivity(int worker, int value) {
     if (worker >= 0 && worker < kMaxWorkers) ThreadActivity[worker].store(value);

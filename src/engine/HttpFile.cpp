@@ -144,6 +144,7 @@ void HttpFile::ResetAnswer() {
     m_hasLastModified = false;
     m_hasLength = false;
     m_chunked = false;
+    m_contentType.clear();
     m_bodyBytes = 0;
     m_cut = false;
     m_block.clear();
@@ -371,6 +372,7 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             file->m_hasLastModified = false;
             file->m_hasLength = false;
             file->m_chunked = false;
+            file->m_contentType.clear();
             const std::size_t blank = line.find(' ');
             if (blank != std::string_view::npos) {
                 for (std::size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {
@@ -399,6 +401,8 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
                 file->m_hasLocation = !value.empty();
             } else if (name == "last-modified") {
                 file->m_hasLastModified = ParseHttpDate(value, file->m_lastModified);
+            } else if (name == "content-type") {
+                file->m_contentType = Lower(Trim(value.substr(0, value.find(';'))));
             } else if (name == "transfer-encoding") {
                 file->m_chunked = Lower(value).find("chunked") != std::string::npos;
             } else if (name == "content-length") {

@@ -40,6 +40,8 @@ class HttpFile {
     bool QueryInfoLastModified(std::int64_t& time) const;
     // Content-Length of the answer; false when it states none (or one beyond 4 bytes).
     bool QueryInfoContentLength(std::uint32_t& length) const;
+    // Media type of the answer's Content-Type in lower case, without parameters; "" for none.
+    const std::string& ContentType() const { return m_contentType; }
     // The body length the final answer announced, whatever its size.
     std::optional<std::uint64_t> BodyLength() const;
 
@@ -98,6 +100,7 @@ class HttpFile {
     bool m_hasLength = false;
     std::uint64_t m_length = 0;
     bool m_chunked = false;
+    std::string m_contentType;
 
     std::uint64_t m_bodyBytes = 0;  // body bytes taken from libcurl
     bool m_cut = false;             // the body passed the connection's size limit

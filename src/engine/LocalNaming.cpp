@@ -102,6 +102,18 @@ std::string LocalHostName(std::string_view host) {
     return LocalComponent(host);
 }
 
+std::string MirrorDirectory(const std::string& address) {
+    const UrlParts parts = SplitUrl(address, address);
+    std::string directory = LocalHostName(parts.host);
+    if (directory.empty()) return directory;
+    directory += '/';
+    for (const std::string& segment : DirectorySegments(parts.directory)) {
+        directory += segment;
+        directory += '/';
+    }
+    return directory;
+}
+
 LocalTarget PrepareLocalPath(const std::string& address, const std::string& folder) {
     LocalTarget target;
     target.parts = SplitUrl(address, address);

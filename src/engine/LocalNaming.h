@@ -26,6 +26,11 @@ std::string LocalComponent(std::string_view name);
 // the user information, made a LocalComponent. "" when the part names no host.
 std::string LocalHostName(std::string_view host);
 
+// The directories of the element at address below the download folder as PrepareLocalPath
+// names them when nothing has to be folded: host name, '/', each directory segment and '/'.
+// "" for an address without a host.
+std::string MirrorDirectory(const std::string& address);
+
 struct LocalTarget {
     UrlParts parts;
     std::string canonical;  // BuildUrl of the parts: the address the transfer uses

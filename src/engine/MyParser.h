@@ -47,6 +47,9 @@ class MyParser {
 
     // Reference scanner.
     int ParseFile(const std::string& page, const std::string& folder, const std::string& localPath);
+    // The references of a stored style sheet (styleSheet true) or of the style inside an HTML
+    // page go to AddLink as the scanner's do: -1 when the file cannot be read, else 0.
+    int ParseStyles(const std::string& page, const std::string& localPath, bool styleSheet);
     void AddLink(const std::string& page, const std::string& value, const std::string& folder,
                  const std::string& localPath);
     int IsWantedType(const std::string& file, const std::string& directory) const;
@@ -92,6 +95,7 @@ class MyParser {
     FetchFailure m_Failure = FetchFailure::None;  // why the last FetchElement stored nothing
     std::int64_t m_StoredSize = 0;                // bytes the last FetchElement stored
     bool m_PartialKept = false;  // it kept a cut body under the element's name (not stored)
+    std::string m_ContentType;   // media type of the last HTTP answer stored, lower case
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;

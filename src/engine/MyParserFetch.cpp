@@ -29,6 +29,7 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     m_Modified = 0;
     m_StoredSize = 0;
     m_PartialKept = false;
+    m_ContentType.clear();
     TransferOutcome outcome;
     outcome.requestResult = 0;
     if (!localPath.empty()) {

@@ -114,6 +114,7 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
     }
 
     SetActivity(m_Index, 2);
+    m_ContentType = m_pFile->ContentType();
     LocalFile local;
     if (!local.Create(localPath)) {
         outcome.localError = local.Error();

@@ -6,6 +6,7 @@
 #include "engine/Clock.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
+#include "engine/StyleSheetScanner.h"
 #include "engine/UrlUtils.h"
 #include "engine/WorkSignal.h"
 #include "site/ElemList.h"
@@ -74,8 +75,15 @@ void OneThread::ProcessNext() {
     const bool fetched = m_Parser.FetchElement(normalized, m_Folder, localPath) == 1;
     // The references in a cut page are real ones: its kept part is scanned as well, though
     // the page itself stays unstored and is fetched again by the next run.
-    if ((fetched || m_Parser.m_PartialKept) && IsHtmlFile(localPath))
-        m_Parser.ParseFile(normalized, m_Folder, localPath);
+    if (fetched || m_Parser.m_PartialKept) {
+        const bool html = IsHtmlFile(localPath) != 0;
+        if (html) m_Parser.ParseFile(normalized, m_Folder, localPath);
+        if (SessionFollowStyleSheets.load() != 0) {
+            if (html) m_Parser.ParseStyles(normalized, localPath, false);
+            if (IsStyleSheetFile(localPath, m_Parser.m_ContentType))
+                m_Parser.ParseStyles(normalized, localPath, true);
+        }
+    }
 
     const bool recheck = !m_Parser.m_IfModified.empty();
     std::lock_guard lock(ElementLock);

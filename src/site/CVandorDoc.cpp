@@ -77,6 +77,7 @@ void CVandorDoc::Start() {
     SessionMinBytesPerSecond = read(keys::MinBytesPerSecond, defaults::MinBytesPerSecond, 0, kAny);
     SessionMaxPathSegments = read(keys::MaxPathSegments, defaults::MaxPathSegments, 0, kAny);
     SessionMaxSegmentRepeats = read(keys::MaxSegmentRepeats, defaults::MaxSegmentRepeats, 0, kAny);
+    SessionFollowStyleSheets = read(keys::FollowStyleSheets, defaults::FollowStyleSheets, 0, kAny);
     for (const std::string& problem : problems) m_frame.ShowMessage(problem);
 
     const std::string address = m_frame.AddressText();

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#include <string>
+#include <vector>
+
+#include "engine/Globals.h"
+#include "engine/MyParser.h"
+#include "engine/StyleSheetScanner.h"
+#include "site/SiteFileIo.h"
+
+int MyParser::ParseStyles(const std::string& page, const std::string& localPath, bool styleSheet) {
+    std::string text;
+    if (!ReadWholeFile(localPath, text).empty()) return -1;
+    SetActivity(m_Index, 3);
+    std::vector<StyleReference> references;
+    if (styleSheet) {
+        ScanStyleSheet(text, references);
+    } else {
+        ScanPageStyles(text, references);
+    }
+    for (const StyleReference& reference : references)
+        AddLink(page, reference.value, std::string(), localPath);
+    SetActivity(m_Index, 0);
+    return 0;
+}

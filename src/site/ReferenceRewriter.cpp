@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "site/ReferenceRewriter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/PercentEscape.h"
+#include "engine/StyleSheetScanner.h"
+#include "engine/TagValues.h"
+#include "engine/UrlResolver.h"
+#include "site/ExportPaths.h"
+
+namespace {
+
+struct Span {
+    std::size_t offset;
+    std::size_t length;
+    std::string value;
+};
+
+bool IsWebScheme(std::string_view scheme) {
+    std::string lower(scheme);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    return lower.empty() || lower == "http:" || lower == "https:" || lower == "ftp:";
+}
+
+// Bytes that would end or break the reference around an absolute address written in place.
+bool EscapedInAbsolute(unsigned char c) {
+    return c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '(' || c == ')' || c == '\\' ||
+           c == '<' || c == '>';
+}
+
+std::vector<Span> FindSpans(std::string_view text, RewriteKind kind) {
+    std::vector<Span> spans;
+    std::vector<StyleReference> styles;
+    if (kind == RewriteKind::HtmlPage) {
+        std::vector<std::string_view> values;
+        PageTagValues(text, values);
+        for (std::string_view value : values)
+            spans.push_back({static_cast<std::size_t>(value.data() - text.data()), value.size(),
+                             std::string(value)});
+        ScanPageStyles(text, styles);
+    } else {
+        ScanStyleSheet(text, styles);
+    }
+    for (StyleReference& style : styles)
+        spans.push_back({style.offset, style.length, std::move(style.value)});
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Span& a, const Span& b) { return a.offset < b.offset; });
+    return spans;
+}
+
+}  // namespace
+
+std::string RewriteReferences(std::string_view text, RewriteKind kind, const std::string& address,
+                              const std::string& place, const ExportTargets& targets,
+                              RewriteCounts& counts) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    std::size_t taken = 0;  // end of the last reference looked at
+    UrlResolver resolver;
+    std::string combined;
+    for (const Span& span : FindSpans(text, kind)) {
+        // A text the tag scanner and the style scanner both took is rewritten once.
+        if (span.offset < taken || span.value.empty()) continue;
+        if (!resolver.Resolve(address, span.value, combined) || combined.empty()) continue;
+        const UrlPartViews parts = CutUrl(combined);
+        if (!IsWebScheme(parts.scheme)) continue;
+        taken = span.offset + span.length;
+        // The address as the scanner lists it: a missing scheme or "//" is supplied.
+        std::string listed(parts.scheme.empty() ? std::string_view("HTTP:") : parts.scheme);
+        if (!parts.host.starts_with("//")) listed += "//";
+        listed += parts.host;
+        listed += parts.directory;
+        listed += parts.file;
+
+        auto target = targets.find(listed);
+        if (target == targets.end() && !listed.ends_with('/') &&
+            listed.find('?') == std::string::npos)
+            target = targets.find(listed + '/');
+
+        const std::string_view raw = text.substr(span.offset, span.length);
+        const std::size_t hash = raw.find('#');
+        const std::string_view fragment =
+            hash == std::string_view::npos ? std::string_view() : raw.substr(hash);
+        std::string replacement;
+        if (target != targets.end()) {
+            replacement = RelativeLink(place, target->second);
+            ++counts.local;
+        } else {
+            replacement = PercentEscape(combined, EscapedInAbsolute);
+            ++counts.absolute;
+        }
+        replacement += fragment;
+        if (replacement == raw) continue;
+        out.append(text.substr(copied, span.offset - copied));
+        out += replacement;
+        copied = span.offset + span.length;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
