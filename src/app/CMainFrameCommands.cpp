@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ads/PagePane.h"
+#include "app/BrowsableExportJob.h"
 #include "app/CMainFrame.h"
 #include "app/CMultiDocTemplate.h"
 #include "app/MenuTables.h"
@@ -57,6 +58,7 @@ bool NeedsDocument(int id) {
         case res::ID_FILE_CLOSE:
         case res::ID_FILE_SAVE:
         case res::ID_FILE_SAVE_AS:
+        case res::ID_FILE_EXPORT:
         case res::ID_SITE_DOWNLOAD:
         case res::ID_CONFIGURATION:
         case res::ID_WINDOW_NEW:
@@ -127,6 +129,9 @@ void CMainFrame::CreateActions() {
     connect(download, &QAction::triggered, this, [this] {
         if (SiteDocument* doc = ActiveDocument()) doc->OnSiteDownload();
         UpdateCommandUi();
+    });
+    connect(Action(res::ID_FILE_EXPORT), &QAction::triggered, this, [this] {
+        if (SiteDocument* doc = ActiveDocument()) OnExportBrowsableCopy(this, doc->Doc());
     });
     connect(Action(res::ID_VIEW_TOOLBAR), &QAction::triggered, this,
             [this](bool on) { m_wndToolBar->setVisible(on); });

@@ -45,6 +45,7 @@ const std::vector<Menu>& DocumentMenu() {
           {"&Close", res::ID_FILE_CLOSE},
           {"&Save\tCtrl+S", res::ID_FILE_SAVE},
           {"Save &As...", res::ID_FILE_SAVE_AS},
+          {"&Export Browsable Copy...", res::ID_FILE_EXPORT},
           {nullptr, kSeparator},
           {"&Print...\tCtrl+P", res::ID_FILE_PRINT},
           {"Print Pre&view", res::ID_FILE_PRINT_PREVIEW},
@@ -99,6 +100,8 @@ QString CommandPrompt(int id) {
             return QStringLiteral("Download start/end");
         case res::ID_CONFIGURATION:
             return QStringLiteral("Setting parameters");
+        case res::ID_FILE_EXPORT:
+            return QStringLiteral("Write a copy of the site that opens in any browser");
         default:
             return {};
     }

@@ -152,6 +152,7 @@ TEST_F(StartUp, MenusHoldEveryItemInOrder) {
           {"&Close", 57602},
           {"&Save\tCtrl+S", 57603},
           {"Save &As...", 57604},
+          {"&Export Browsable Copy...", 32790},
           {"&Print...\tCtrl+P", 57607},
           {"Print Pre&view", 57609},
           {"P&rint Setup...", 57606},
