@@ -136,6 +136,12 @@ TEST_F(StyleSheetCopy, TheExportLeadsToTheStoredFilesAndFetchesNothing) {
         EXPECT_TRUE(Contains(result.out, "12 files exported: 4 pages rewritten")) << result.out;
         EXPECT_TRUE(Contains(result.out, "1 left absolute")) << result.out;
     }
+    // On a terminal the count of files is shown as it grows.
+    const ProcessResult shown =
+        clitest::CliProcess({"--open", run / "site.tlx", "--export", out}, run.path(), true).Wait();
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.out, "Exporting: 12 of 12 files")) << shown.out;
+
     EXPECT_EQ(server.Requests().size(), requests);
     EXPECT_EQ(Contents(downloads.path()), mirror);
     EXPECT_EQ(ReadFile(run / "site.tlx"), document);
