@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <memory>
 
 #include "ads/CWebView.h"
 #include "app/GuiTestSupport.h"
@@ -57,11 +58,12 @@ void ClickTheLink(PagePane* view) {
 int FirstImageWidth(PagePane* view) {
 #ifdef TRAWLIX_HAVE_WEBENGINE
     if (auto* html = dynamic_cast<MyHtmlView*>(view)) {
-        int width = -1;
+        // The answer may come after the wait has given up: it must not write into this frame.
+        auto width = std::make_shared<int>(-1);
         html->page()->runJavaScript(QStringLiteral("document.images[0].naturalWidth"),
-                                    [&width](const QVariant& result) { width = result.toInt(); });
-        guitest::WaitUntil([&] { return width >= 0; });
-        return width;
+                                    [width](const QVariant& result) { *width = result.toInt(); });
+        guitest::WaitUntil([&] { return *width >= 0; });
+        return *width;
     }
 #endif
     auto* browser = static_cast<CWebView*>(view);
