@@ -260,7 +260,7 @@ bool HttpFile::RetryConnect() {
                                curl_easy_getinfo(m_connection->m_easy, CURLINFO_CONNECT_TIME_T,
                                                  &connectTime) == CURLE_OK &&
                                connectTime == 0);
-    if (!notConnected) return false;
+    if (!notConnected || m_connection->m_session->Abandoned()) return false;
     const InternetSession::ConnectRules rules = m_connection->m_session->GetConnectRules();
     if (++m_attempt >= rules.attempts) return false;
     m_connection->Report(kStatusStateChange);

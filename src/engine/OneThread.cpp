@@ -28,7 +28,7 @@ int OneThread::InitInstance() {
         ++LiveWorkerCount;
     }
     m_Parser.OpenSession();
-    while (DownloadRunning.load() != 0 && !m_stop.load()) {
+    while (DownloadRunning.load() != 0 && !m_stop.load() && !m_Parser.Abandoned()) {
         ProcessNext();
     }
     {
@@ -72,6 +72,14 @@ void OneThread::ProcessNext() {
     const std::string normalized = NormalizeUrl(address);
     std::string localPath;
     const bool fetched = m_Parser.FetchElement(normalized, m_Folder, localPath) == 1;
+    if (m_Parser.Abandoned()) {
+        // The document is going away: a cut transfer is neither scanned nor marked, so the
+        // element stays as it was before it was taken.
+        std::lock_guard lock(ElementLock);
+        m_holding = false;
+        if (sElemList* element = m_pElements->Find(address)) element->m_bInWork = 0;
+        return;
+    }
     // The references in a cut page are real ones: its kept part is scanned as well, though
     // the page itself stays unstored and is fetched again by the next run.
     if ((fetched || m_Parser.m_PartialKept) && IsHtmlFile(localPath))

@@ -22,7 +22,7 @@ CVandorDoc::CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvent
     : m_frame(frame), m_tree(tree), m_progress(progress), m_status(status) {}
 
 CVandorDoc::~CVandorDoc() {
-    if (m_bRunning) Stop();
+    Abandon();
     StopAndWaitForWorkers();
     m_workers.clear();
     m_ElemList.Clear();
@@ -128,6 +128,12 @@ void CVandorDoc::Stop() {
     m_bRunning = 0;
 }
 
+void CVandorDoc::Abandon() {
+    if (m_bRunning) Stop();
+    m_bAbandon = true;
+    WorkSignal::Notify();
+}
+
 void CVandorDoc::StartWorker(const std::string& startAddress, int index) {
     auto worker = std::make_unique<OneThread>();
     worker->m_pElements = &m_ElemList;
@@ -148,6 +154,7 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index) {
     parser.m_pTree = m_tree;
     parser.m_pProgress = m_progress;
     parser.m_pStatus = m_status;
+    parser.m_pAbandon = &m_bAbandon;
     try {
         worker->Start();
     } catch (const std::system_error&) {

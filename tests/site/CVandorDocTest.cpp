@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,25 +215,75 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
     doc.OnSiteDownload();
 }
 
-TEST_F(CVandorDocTest, StopDoesNotWaitButTheDocumentWaitsForItsWorkers) {
+TEST_F(CVandorDocTest, StopDoesNotWaitButTheWorkerFinishesItsElement) {
     server.Serve("/", {.body = Page({"slow.html"})});
     server.Serve("/slow.html", {.body = std::string(20000, 'x'),
                                 .hostile = testsupport::Hostile::Trickle,
                                 .trickleInterval = std::chrono::milliseconds(0)});
-    std::string slowPath;
-    {
-        CVandorDoc doc(frame, nullptr, nullptr, nullptr);
-        doc.OnNewDocument();
-        frame.address = server.url("/");
-        doc.OnSiteDownload();
-        ASSERT_TRUE(server.WaitForRequests(2));
-        doc.OnSiteDownload();
-        EXPECT_FALSE(doc.IsRunning());
-        slowPath = folder / (HostDir() + "slow.html");
-    }
+    CVandorDoc doc(frame, &tree, nullptr, nullptr);
+    doc.OnNewDocument();
+    frame.address = server.url("/");
+    doc.OnSiteDownload();
+    ASSERT_TRUE(server.WaitForRequests(2));
+    doc.OnSiteDownload();
+    EXPECT_FALSE(doc.IsRunning());
+    doc.WaitForWorkers();
     // The transfer under way when the download stopped was completed and marked.
     EXPECT_EQ(LiveWorkerCount.load(), 0);
-    EXPECT_EQ(testsupport::ReadFile(slowPath).size(), 20000u);
+    EXPECT_EQ(testsupport::ReadFile(folder / (HostDir() + "slow.html")).size(), 20000u);
+    ASSERT_EQ(tree.FetchedUrls().size(), 2u);
+    EXPECT_NE(tree.FetchedUrls()[1].find("/slow.html"), std::string::npos);
+}
+
+// A document freed while its worker waits on a server that stalls: the transfer is cut at
+// once, nothing of it is recorded as stored, and the worker has left before the elements go.
+TEST_F(CVandorDocTest, FreeingARunningDocumentAbandonsItsTransfers) {
+    // 90 seconds: no rule of the session ends these stalls before the document does.
+    WriteSetupInt(keys::TimeOut, 3000);
+    WriteSetupInt(keys::MinBytesPerSecond, 0);
+    const std::string body(200000, 'x');
+    const struct {
+        const char* path;
+        Response response;
+        bool bodyFlows;  // wait for some of the body before freeing the document
+    } cases[] = {
+        {"/headers-then-silence.html",
+         {.body = body, .hostile = testsupport::Hostile::Stall},
+         false},
+        {"/no-answer.html", {.hostile = testsupport::Hostile::Silent}, false},
+        {"/drip.html",
+         {.body = body,
+          .hostile = testsupport::Hostile::Trickle,
+          .trickleInterval = std::chrono::milliseconds(20)},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.Serve("/", {.body = Page({c.path})});
+        server.Serve(c.path, c.response);
+        server.ClearRequests();
+        EventRecorder fetched;
+        EventRecorder steps;
+        auto doc = std::make_unique<CVandorDoc>(frame, &fetched, &steps, nullptr);
+        doc->OnNewDocument();
+        frame.address = server.url("/");
+        doc->OnSiteDownload();
+        ASSERT_TRUE(WaitFor([&] { return !server.RequestsFor(c.path).empty(); }));
+        if (c.bodyFlows) {
+            ASSERT_TRUE(WaitFor([&] {
+                const auto events = steps.Events();
+                return std::any_of(events.begin(), events.end(),
+                                   [](const auto& e) { return e.kind == "step"; });
+            }));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        doc.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(LiveWorkerCount.load(), 0);
+        // The start page only.
+        ASSERT_EQ(fetched.FetchedUrls().size(), 1u);
+        EXPECT_EQ(fetched.FetchedUrls()[0].find(c.path), std::string::npos);
+    }
 }
 
 }  // namespace
