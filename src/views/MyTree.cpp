@@ -37,7 +37,23 @@ void MyTree::OnInitialUpdate() {
     FillFromDocument();
 }
 
+void MyTree::BeginBatch() {
+    m_batch = true;
+}
+
+void MyTree::EndBatch() {
+    m_batch = false;
+    if (!m_held) return;
+    m_held = false;
+    setUpdatesEnabled(true);
+}
+
 void MyTree::OnElementFetched(sElemList* element) {
+    if (m_batch && !m_held) {
+        // Only a batch that adds items turns updates off: turning them on repaints the tree.
+        m_held = true;
+        setUpdatesEnabled(false);
+    }
     // The worker set these fields under the lock before it announced the element.
     element->m_hTreeItem =
         AddElement(element->m_Url, element->m_LocalPath, element->m_bLoaded, element);
