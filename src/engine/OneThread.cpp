@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/OneThread.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Clock.h"
@@ -28,6 +29,7 @@ int OneThread::InitInstance() {
         ++LiveWorkerCount;
     }
     m_Parser.OpenSession();
+    WaitStartDelay();
     while (DownloadRunning.load() != 0 && !m_stop.load() && !m_Parser.Abandoned()) {
         ProcessNext();
     }
@@ -37,6 +39,15 @@ int OneThread::InitInstance() {
     }
     m_finished = true;
     return 0;
+}
+
+void OneThread::WaitStartDelay() {
+    // In slices, so that a stop or an abandon during the wait is seen at once.
+    constexpr std::chrono::milliseconds kSlice(10);
+    for (std::chrono::milliseconds waited(0); waited < m_StartDelay; waited += kSlice) {
+        if (DownloadRunning.load() == 0 || m_stop.load() || m_Parser.Abandoned()) return;
+        CurrentClock().SleepFor(std::min(kSlice, m_StartDelay - waited));
+    }
 }
 
 void OneThread::ProcessNext() {

@@ -98,7 +98,6 @@ void CVandorDoc::Start() {
         } else {
             StartWorker("", i);
         }
-        CurrentClock().SleepFor(std::chrono::milliseconds(100));
     }
     m_bRunning = 1;
     StatsTicker::StartDownload();
@@ -139,6 +138,9 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index) {
     worker->m_pElements = &m_ElemList;
     worker->m_Folder = m_DownloadFolder;
     worker->m_StartUrl = startAddress;
+    // 100 ms apart, so that worker 0 normally creates the start element before the others
+    // look at the list; each waits on its own thread.
+    worker->m_StartDelay = std::chrono::milliseconds(100) * index;
     MyParser& parser = worker->m_Parser;
     parser.m_pList = &m_ElemList;
     parser.m_Index = index;

@@ -3,10 +3,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/Clock.h"
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
@@ -213,6 +219,47 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
     EXPECT_EQ(doc.m_DownloadFolder, folder.path() + "sites/");
     EXPECT_EQ(SessionTimeOut.load(), 77);
     doc.OnSiteDownload();
+}
+
+// Sleeps return at once and are summed by the thread that asked for them.
+class ThreadSleepClock : public Clock {
+  public:
+    ThreadSleepClock() { SetClock(this); }
+    ~ThreadSleepClock() override { SetClock(nullptr); }
+    std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+    void SleepFor(std::chrono::milliseconds duration) override {
+        std::lock_guard lock(m_mutex);
+        m_slept[std::this_thread::get_id()] += duration.count();
+    }
+    std::map<std::thread::id, std::int64_t> Slept() const {
+        std::lock_guard lock(m_mutex);
+        return m_slept;
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::map<std::thread::id, std::int64_t> m_slept;
+};
+
+// The workers of a start begin 100 ms apart, each waiting on its own thread: the start itself
+// returns at once.
+TEST_F(CVandorDocTest, WorkersStartSpacedWithoutHoldingUpTheStart) {
+    WriteSetupInt(keys::NumberOfTreads, 4);
+    server.Serve("/", {.body = Page({})});
+    ThreadSleepClock spacing;
+    CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+    doc.OnNewDocument();
+    frame.address = server.url("/");
+    doc.OnSiteDownload();
+    EXPECT_EQ(spacing.Slept().count(std::this_thread::get_id()), 0u);
+    ASSERT_TRUE(WaitFor([&] { return doc.IsDrained(); }));
+    doc.OnSiteDownload();
+    doc.WaitForWorkers();
+    std::multiset<std::int64_t> waits;
+    for (const auto& [thread, slept] : spacing.Slept()) waits.insert(slept);
+    // Worker 0 does not wait.
+    EXPECT_EQ(waits, (std::multiset<std::int64_t>{100, 200, 300}));
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(CVandorDocTest, StopDoesNotWaitButTheWorkerFinishesItsElement) {
