@@ -212,7 +212,7 @@ bool FtpHandle::RetryConnect() {
     Report(kStatusStateChange);
     curl_multi_remove_handle(m_multi, m_easy);
     m_added = false;
-    CurrentClock().SleepFor(std::chrono::milliseconds(rules.delayMs));
+    m_session->SleepUnlessAbandoned(std::chrono::milliseconds(rules.delayMs));
     if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) return false;
     m_added = true;
     return true;

@@ -266,7 +266,7 @@ bool HttpFile::RetryConnect() {
     m_connection->Report(kStatusStateChange);
     curl_multi_remove_handle(m_connection->m_multi, m_connection->m_easy);
     m_added = false;
-    CurrentClock().SleepFor(std::chrono::milliseconds(rules.delayMs));
+    m_connection->m_session->SleepUnlessAbandoned(std::chrono::milliseconds(rules.delayMs));
     ResetAnswer();
     if (curl_multi_add_handle(m_connection->m_multi, m_connection->m_easy) != CURLM_OK) {
         return false;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/Clock.h"
 #include "engine/SplitServer.h"
 #include "engine/StatusText.h"
 
@@ -52,6 +53,17 @@ void InternetSession::WatchAbandon(void* easy) const {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &AbandonCheck);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(m_abandon));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+void InternetSession::SleepUnlessAbandoned(const std::atomic<bool>* flag,
+                                           std::chrono::milliseconds duration) {
+    if (flag == nullptr) {
+        CurrentClock().SleepFor(duration);
+        return;
+    }
+    constexpr std::chrono::milliseconds kSlice(50);
+    for (std::chrono::milliseconds slept(0); slept < duration && !flag->load(); slept += kSlice)
+        CurrentClock().SleepFor(std::min(kSlice, duration - slept));
 }
 
 bool InternetSession::SetOption(int option, std::uint32_t value) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -85,6 +86,12 @@ class InternetSession {
     bool Abandoned() const noexcept { return m_abandon != nullptr && m_abandon->load(); }
     // Makes easy's transfers end with CURLE_ABORTED_BY_CALLBACK once the flag holds.
     void WatchAbandon(void* easy) const;
+    // Sleeps on the current clock; with a flag, in short slices, returning as soon as it holds.
+    static void SleepUnlessAbandoned(const std::atomic<bool>* flag,
+                                     std::chrono::milliseconds duration);
+    void SleepUnlessAbandoned(std::chrono::milliseconds duration) const {
+        SleepUnlessAbandoned(m_abandon, duration);
+    }
 
     // Raises a status report when the callback is enabled. Never throws: it runs inside
     // libcurl's callbacks.

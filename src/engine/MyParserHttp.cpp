@@ -170,7 +170,8 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
         CloseAll();
         if (Abandoned()) return error;
         if (error == kErrorInternetTimeout) {
-            CurrentClock().SleepFor(std::chrono::milliseconds(kTimeoutWaitMs));
+            InternetSession::SleepUnlessAbandoned(m_pAbandon,
+                                                  std::chrono::milliseconds(kTimeoutWaitMs));
         }
         result = HttpReconnect(server, object);
         if (result != 200) return result;

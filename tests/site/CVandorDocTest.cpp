@@ -18,6 +18,7 @@
 #include "site/Settings.h"
 #include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
+#include "support/RefusingPort.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
@@ -260,6 +261,37 @@ TEST_F(CVandorDocTest, WorkersStartSpacedWithoutHoldingUpTheStart) {
     // Worker 0 does not wait.
     EXPECT_EQ(waits, (std::multiset<std::int64_t>{100, 200, 300}));
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A worker that waits out the delay before another attempt at a server that refused it leaves
+// that wait as soon as its document is freed.
+TEST_F(CVandorDocTest, FreeingADocumentCutsTheWaitBeforeAnotherAttempt) {
+    struct RealClock : Clock {
+        RealClock() { SetClock(this); }
+        ~RealClock() override { SetClock(nullptr); }
+        std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+        void SleepFor(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
+    } realClock;
+    testsupport::RefusingPort refusing;
+    WriteSetupInt(keys::InternetArea, 2);
+    WriteSetupInt(keys::Delay, 60000);
+    WriteSetupInt(keys::RetryNumder, 3);
+    server.Serve("/", {.body = Page({refusing.url("/x.html")})});
+    EventRecorder status;
+    auto doc = std::make_unique<CVandorDoc>(frame, nullptr, nullptr, &status);
+    doc->OnNewDocument();
+    frame.address = server.url("/");
+    doc->OnSiteDownload();
+    // "Busy " is reported just before the wait.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto events = status.Events();
+        return std::any_of(events.begin(), events.end(),
+                           [](const auto& e) { return e.text == "Busy "; });
+    }));
+    const auto start = std::chrono::steady_clock::now();
+    doc.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(LiveWorkerCount.load(), 0);
 }
 
 TEST_F(CVandorDocTest, StopDoesNotWaitButTheWorkerFinishesItsElement) {
