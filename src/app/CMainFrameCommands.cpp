@@ -158,6 +158,15 @@ void CMainFrame::CreateActions() {
     connect(Action(res::ID_PREV_PANE), &QAction::triggered, this, [this] {
         if (CChildFrame* child = ActiveChild()) child->ActivateNextPane(true);
     });
+
+    // The site window's own Close, on the key desktop users know from multi-document programs;
+    // it closes as the window's close button does, without asking to save.
+    auto* closeWindow = new QAction(QStringLiteral("&Close"), this);
+    closeWindow->setObjectName(QStringLiteral("closeSiteWindow"));
+    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeWindow);
+    connect(closeWindow, &QAction::triggered, m_mdiArea, &QMdiArea::closeActiveSubWindow);
 }
 
 void CMainFrame::BuildMenus() {

@@ -53,6 +53,7 @@ FtpHandle::FtpHandle(InternetSession& session, std::string host, int port, bool 
         curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.c_str());
     }
     m_session->ApplyProxy(m_easy);
+    m_session->WatchAbandon(m_easy);
 
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &FtpHandle::OnWrite);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
@@ -205,13 +206,13 @@ bool FtpHandle::RetryConnect() {
         (m_result == CURLE_OPERATION_TIMEDOUT &&
          curl_easy_getinfo(m_easy, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK &&
          connectTime == 0);
-    if (!notConnected || !m_session) return false;
+    if (!notConnected || !m_session || m_session->Abandoned()) return false;
     const InternetSession::ConnectRules rules = m_session->GetConnectRules();
     if (++m_attempt >= rules.attempts) return false;
     Report(kStatusStateChange);
     curl_multi_remove_handle(m_multi, m_easy);
     m_added = false;
-    CurrentClock().SleepFor(std::chrono::milliseconds(rules.delayMs));
+    m_session->SleepUnlessAbandoned(std::chrono::milliseconds(rules.delayMs));
     if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) return false;
     m_added = true;
     return true;

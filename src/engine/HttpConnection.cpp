@@ -46,6 +46,7 @@ HttpConnection::HttpConnection(InternetSession& session, std::string server, std
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(m_easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     m_session->ApplyProxy(m_easy);
+    m_session->WatchAbandon(m_easy);
 
     SetSocketHooks(m_easy, this,
                    {&HttpConnection::OnResolverStart, &HttpConnection::OnOpenSocket,

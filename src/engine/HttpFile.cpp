@@ -261,13 +261,13 @@ bool HttpFile::RetryConnect() {
                                curl_easy_getinfo(m_connection->m_easy, CURLINFO_CONNECT_TIME_T,
                                                  &connectTime) == CURLE_OK &&
                                connectTime == 0);
-    if (!notConnected) return false;
+    if (!notConnected || m_connection->m_session->Abandoned()) return false;
     const InternetSession::ConnectRules rules = m_connection->m_session->GetConnectRules();
     if (++m_attempt >= rules.attempts) return false;
     m_connection->Report(kStatusStateChange);
     curl_multi_remove_handle(m_connection->m_multi, m_connection->m_easy);
     m_added = false;
-    CurrentClock().SleepFor(std::chrono::milliseconds(rules.delayMs));
+    m_connection->m_session->SleepUnlessAbandoned(std::chrono::milliseconds(rules.delayMs));
     ResetAnswer();
     if (curl_multi_add_handle(m_connection->m_multi, m_connection->m_easy) != CURLM_OK) {
         return false;

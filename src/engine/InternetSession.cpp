@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/Clock.h"
 #include "engine/SplitServer.h"
 #include "engine/StatusText.h"
 
@@ -26,6 +27,11 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// libcurl's progress report, called on the thread that drives the transfer.
+int AbandonCheck(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 InternetSession::InternetSession(std::string agent, std::uintptr_t context, int accessType,
@@ -40,6 +46,24 @@ InternetSession::InternetSession(std::string agent, std::uintptr_t context, int 
 
 InternetSession::~InternetSession() {
     Close();
+}
+
+void InternetSession::WatchAbandon(void* easy) const {
+    if (m_abandon == nullptr) return;
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &AbandonCheck);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(m_abandon));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+void InternetSession::SleepUnlessAbandoned(const std::atomic<bool>* flag,
+                                           std::chrono::milliseconds duration) {
+    if (flag == nullptr) {
+        CurrentClock().SleepFor(duration);
+        return;
+    }
+    constexpr std::chrono::milliseconds kSlice(50);
+    for (std::chrono::milliseconds slept(0); slept < duration && !flag->load(); slept += kSlice)
+        CurrentClock().SleepFor(std::min(kSlice, duration - slept));
 }
 
 bool InternetSession::SetOption(int option, std::uint32_t value) {

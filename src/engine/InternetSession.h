@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,6 +79,20 @@ class InternetSession {
     void SetTransferLimits(const TransferLimits& limits) { m_limits = limits; }
     const TransferLimits& GetTransferLimits() const { return m_limits; }
 
+    // The flag by which the owner of the work abandons it: once it holds, every transfer of
+    // the session gives up at libcurl's next progress report and none is tried again. It must
+    // outlive the session and every connection made from it.
+    void SetAbandonFlag(const std::atomic<bool>* flag) { m_abandon = flag; }
+    bool Abandoned() const noexcept { return m_abandon != nullptr && m_abandon->load(); }
+    // Makes easy's transfers end with CURLE_ABORTED_BY_CALLBACK once the flag holds.
+    void WatchAbandon(void* easy) const;
+    // Sleeps on the current clock; with a flag, in short slices, returning as soon as it holds.
+    static void SleepUnlessAbandoned(const std::atomic<bool>* flag,
+                                     std::chrono::milliseconds duration);
+    void SleepUnlessAbandoned(std::chrono::milliseconds duration) const {
+        SleepUnlessAbandoned(m_abandon, duration);
+    }
+
     // Raises a status report when the callback is enabled. Never throws: it runs inside
     // libcurl's callbacks.
     void ReportStatus(std::uintptr_t context, int status, std::string_view info = {}) noexcept;
@@ -95,6 +111,7 @@ class InternetSession {
     int m_accessType;
     std::string m_proxy;
     std::string m_proxyBypass;
+    const std::atomic<bool>* m_abandon = nullptr;
     bool m_statusEnabled = false;
     bool m_closed = false;
     std::uint32_t m_connectTimeoutMs = 0;

@@ -84,6 +84,10 @@ class MyParser {
     DownloadEvents* m_pTree = nullptr;      // receives ElementFetched
     DownloadEvents* m_pProgress = nullptr;  // receives the thread events; null: none sent
     DownloadEvents* m_pStatus = nullptr;    // receives the session status texts
+    // Set by the document when it goes away: transfers in flight are cut and nothing is
+    // tried again. Null: the work is never abandoned.
+    const std::atomic<bool>* m_pAbandon = nullptr;
+    bool Abandoned() const { return m_pAbandon != nullptr && m_pAbandon->load(); }
     int m_Area = 0;  // 0 this address and below, 1 this server, 2 all references
     std::string m_AreaBase;
     std::uint16_t m_MaxDepth = 0;

@@ -39,9 +39,10 @@ TransferLimits DownloadLimits() {
     return limits;
 }
 
-MySession* CreateSession(int index) {
+MySession* CreateSession(int index, const std::atomic<bool>* abandon) {
     auto* session = new MySession(kUserAgent, static_cast<std::uintptr_t>(index),
                                   kOpenTypePreconfig, nullptr, nullptr, 0);
+    session->SetAbandonFlag(abandon);
     session->SetOption(kOptionConnectTimeout, NonNegative(SessionTimeOut.load()) * 30);
     session->SetOption(kOptionConnectBackoff, NonNegative(SessionDelay.load()));
     session->SetOption(kOptionConnectRetries, NonNegative(SessionRetries.load()));
@@ -86,7 +87,7 @@ bool IsHttps(const std::string& scheme) {
 int MyParser::OpenSession() {
     if (m_pSession) return 1;
     try {
-        m_pSession = CreateSession(m_Index);
+        m_pSession = CreateSession(m_Index, m_pAbandon);
         m_pSession->m_pStatus = m_pStatus;
         m_pSession->m_pProgress = m_pProgress;
         return 1;
@@ -168,8 +169,10 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
         DeleteRequest(m_pFile, false);
         const int error = e.m_dwError;
         CloseAll();
+        if (Abandoned()) return error;
         if (error == kErrorInternetTimeout) {
-            CurrentClock().SleepFor(std::chrono::milliseconds(kTimeoutWaitMs));
+            InternetSession::SleepUnlessAbandoned(m_pAbandon,
+                                                  std::chrono::milliseconds(kTimeoutWaitMs));
         }
         result = HttpReconnect(server, object);
         if (result != 200) return result;
@@ -208,7 +211,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
 
     CloseAll();
     try {
-        m_pSession = CreateSession(m_Index);
+        m_pSession = CreateSession(m_Index, m_pAbandon);
         m_pSession->m_Address = server + object;
     } catch (const InternetException& e) {
         m_pSession = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/OneThread.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Clock.h"
@@ -29,7 +30,8 @@ int OneThread::InitInstance() {
         ++LiveWorkerCount;
     }
     m_Parser.OpenSession();
-    while (DownloadRunning.load() != 0 && !m_stop.load()) {
+    WaitStartDelay();
+    while (DownloadRunning.load() != 0 && !m_stop.load() && !m_Parser.Abandoned()) {
         ProcessNext();
     }
     {
@@ -38,6 +40,15 @@ int OneThread::InitInstance() {
     }
     m_finished = true;
     return 0;
+}
+
+void OneThread::WaitStartDelay() {
+    // In slices, so that a stop or an abandon during the wait is seen at once.
+    constexpr std::chrono::milliseconds kSlice(10);
+    for (std::chrono::milliseconds waited(0); waited < m_StartDelay; waited += kSlice) {
+        if (DownloadRunning.load() == 0 || m_stop.load() || m_Parser.Abandoned()) return;
+        CurrentClock().SleepFor(std::min(kSlice, m_StartDelay - waited));
+    }
 }
 
 void OneThread::ProcessNext() {
@@ -73,6 +84,14 @@ void OneThread::ProcessNext() {
     const std::string normalized = NormalizeUrl(address);
     std::string localPath;
     const bool fetched = m_Parser.FetchElement(normalized, m_Folder, localPath) == 1;
+    if (m_Parser.Abandoned()) {
+        // The document is going away: a cut transfer is neither scanned nor marked, so the
+        // element stays as it was before it was taken.
+        std::lock_guard lock(ElementLock);
+        m_holding = false;
+        if (sElemList* element = m_pElements->Find(address)) element->m_bInWork = 0;
+        return;
+    }
     // The references in a cut page are real ones: its kept part is scanned as well, though
     // the page itself stays unstored and is fetched again by the next run.
     if (fetched || m_Parser.m_PartialKept) {

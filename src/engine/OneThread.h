@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -44,8 +45,13 @@ class OneThread {
     ElemList* m_pElements = nullptr;
     std::string m_Folder;    // the download folder, ending in '/'
     std::string m_StartUrl;  // worker 0 of a list with fewer than two elements only
+    // Waited on the worker's own thread before its loop: the workers of a start begin spaced
+    // without holding up the thread that starts them.
+    std::chrono::milliseconds m_StartDelay{0};
 
   private:
+    void WaitStartDelay();
+
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_walks{0};
     std::atomic<bool> m_holding{false};

@@ -22,7 +22,7 @@ CVandorDoc::CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvent
     : m_frame(frame), m_tree(tree), m_progress(progress), m_status(status) {}
 
 CVandorDoc::~CVandorDoc() {
-    if (m_bRunning) Stop();
+    Abandon();
     StopAndWaitForWorkers();
     m_workers.clear();
     m_ElemList.Clear();
@@ -99,7 +99,6 @@ void CVandorDoc::Start() {
         } else {
             StartWorker("", i);
         }
-        CurrentClock().SleepFor(std::chrono::milliseconds(100));
     }
     m_bRunning = 1;
     StatsTicker::StartDownload();
@@ -129,11 +128,20 @@ void CVandorDoc::Stop() {
     m_bRunning = 0;
 }
 
+void CVandorDoc::Abandon() {
+    if (m_bRunning) Stop();
+    m_bAbandon = true;
+    WorkSignal::Notify();
+}
+
 void CVandorDoc::StartWorker(const std::string& startAddress, int index) {
     auto worker = std::make_unique<OneThread>();
     worker->m_pElements = &m_ElemList;
     worker->m_Folder = m_DownloadFolder;
     worker->m_StartUrl = startAddress;
+    // 100 ms apart, so that worker 0 normally creates the start element before the others
+    // look at the list; each waits on its own thread.
+    worker->m_StartDelay = std::chrono::milliseconds(100) * index;
     MyParser& parser = worker->m_Parser;
     parser.m_pList = &m_ElemList;
     parser.m_Index = index;
@@ -149,6 +157,7 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index) {
     parser.m_pTree = m_tree;
     parser.m_pProgress = m_progress;
     parser.m_pStatus = m_status;
+    parser.m_pAbandon = &m_bAbandon;
     try {
         worker->Start();
     } catch (const std::system_error&) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,8 +22,8 @@ class CVandorDoc {
     // status the session status texts; they must outlive the document.
     CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvents* progress,
                DownloadEvents* status);
-    // Stops a running download and waits until every worker of this document has left its
-    // loop before the elements are freed.
+    // Abandons the transfers in flight and waits until every worker of this document has
+    // left its loop before the elements are freed.
     ~CVandorDoc();
     CVandorDoc(const CVandorDoc&) = delete;
     CVandorDoc& operator=(const CVandorDoc&) = delete;
@@ -49,6 +50,10 @@ class CVandorDoc {
     int LiveWorkers() const;
     // Blocks until every worker of this document has left its loop.
     void WaitForWorkers();
+    // Stops the download and cuts the transfers in flight: each worker leaves its element as
+    // it was before the transfer and its loop at once. For a document that is going away;
+    // the user's stop lets each worker finish its element instead.
+    void Abandon();
 
     bool IsRunning() const { return m_bRunning != 0; }
 
@@ -78,6 +83,7 @@ class CVandorDoc {
     DownloadEvents* m_progress;
     DownloadEvents* m_status;
     std::vector<PageView*> m_views;
+    std::atomic<bool> m_bAbandon{false};                // watched by the sessions of every worker
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
     std::vector<const OneThread*> m_startedThisRun;
 };

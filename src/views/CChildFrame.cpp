@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QSplitter>
 #include <utility>
 
@@ -28,6 +29,15 @@ CChildFrame::CChildFrame(SiteDocument* doc, QWidget* parent)
     m_wndSplitter->setStretchFactor(1, 1);
     m_wndSplitter->setSizes({kLeftColumnWidth, 600});
     setWidget(m_wndSplitter);
+    // Ctrl+F4 closes the active window whatever the platform's key scheme (the main frame's
+    // command); the system menu's own binding, where the scheme gives one, would make the key
+    // ambiguous and do nothing.
+    if (QMenu* menu = systemMenu()) {
+        for (QAction* action : menu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0) action->setShortcuts(keys);
+        }
+    }
     m_doc->Doc().AddView(m_page);
     m_doc->AddFrame(this);
 }

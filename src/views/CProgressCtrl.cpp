@@ -37,7 +37,14 @@ int CProgressCtrl::StepIt() {
     return previous;
 }
 
+void CProgressCtrl::Hold(bool held) {
+    m_held = held;
+    if (!held && m_changed) Show();
+}
+
 void CProgressCtrl::Show() {
+    m_changed = m_held;
+    if (m_held) return;
     if (m_upper > m_lower) {
         setRange(m_lower, m_upper);
         setValue(m_pos);

@@ -18,6 +18,10 @@ class CProgressCtrl : public QProgressBar {
     // Returns the previous position.
     int StepIt();
 
+    // While held the bar keeps its values but shows none of their changes; releasing it shows
+    // the latest once. A bar repaints itself at once on every change, too often for a flood.
+    void Hold(bool held);
+
     int GetPos() const { return m_pos; }
     int GetLower() const { return m_lower; }
     int GetUpper() const { return m_upper; }
@@ -30,4 +34,6 @@ class CProgressCtrl : public QProgressBar {
     int m_upper = 100;
     int m_pos = 0;
     int m_step = 10;
+    bool m_held = false;
+    bool m_changed = false;
 };

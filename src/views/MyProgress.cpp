@@ -6,28 +6,33 @@
 
 #include "engine/DownloadEvents.h"
 #include "views/CProgressCtrl.h"
+#include "views/ElidedLabel.h"
 
 namespace {
 constexpr int kBarWidth = 110;
 constexpr int kRowHeight = 16;
 }  // namespace
 
-MyProgress::MyProgress(QWidget* parent) : QWidget(parent) {
+MyProgress::MyProgress(QWidget* parent) : QScrollArea(parent) {
     QFont small = font();
     small.setPointSize(7);
     setFont(small);
-    setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
 
-    auto* grid = new QGridLayout(this);
+    auto* rows = new QWidget;
+    rows->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(rows);
     grid->setContentsMargins(7, 7, 7, 7);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
     for (int r = 0; r < kRows; ++r) {
-        auto* bar = new CProgressCtrl(this);
+        auto* bar = new CProgressCtrl(rows);
         bar->setObjectName(QString::number(kBarIds[r]));
         bar->setFixedSize(kBarWidth, kRowHeight);
-        auto* label = new QLabel(QStringLiteral("Download Thread #%1").arg(r + 1), this);
+        auto* label = new ElidedLabel(QStringLiteral("Download Thread #%1").arg(r + 1), rows);
         label->setObjectName(QString::number(kFirstLabelId + r));
         label->setFrameShape(QFrame::Box);
         label->setFixedHeight(kRowHeight);
@@ -40,6 +45,7 @@ MyProgress::MyProgress(QWidget* parent) : QWidget(parent) {
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(kRows, 1);
+    setWidget(rows);
     // The first exchange replaces the template texts by the (empty) strings.
     UpdateData();
 }
@@ -62,7 +68,23 @@ void MyProgress::OnThreadReset(int worker, int pos) {
 }
 
 void MyProgress::OnThreadStep(int worker) {
-    if (IsRow(worker)) m_progress[worker]->StepIt();
+    OnThreadSteps(worker, 1);
+}
+
+void MyProgress::OnThreadSteps(int worker, int count) {
+    if (IsRow(worker))
+        for (int i = 0; i < count; ++i) m_progress[worker]->StepIt();
+    UpdateData();
+}
+
+void MyProgress::BeginUpdate() {
+    m_updating = true;
+    for (CProgressCtrl* bar : m_progress) bar->Hold(true);
+}
+
+void MyProgress::EndUpdate() {
+    m_updating = false;
+    for (CProgressCtrl* bar : m_progress) bar->Hold(false);
     UpdateData();
 }
 
@@ -88,9 +110,11 @@ QLabel* MyProgress::GetLabel(int worker) const {
 }
 
 void MyProgress::UpdateData() {
+    if (m_updating) return;
     static const QString note =
         QString::fromUtf8(kSlowServerNote.data(), static_cast<qsizetype>(kSlowServerNote.size()));
     for (int r = 0; r < kRows; ++r) {
-        m_labels[r]->setText(m_waiting[r] ? m_strLabel[r] + note : m_strLabel[r]);
+        const QString text = m_waiting[r] ? m_strLabel[r] + note : m_strLabel[r];
+        if (m_labels[r]->text() != text) m_labels[r]->setText(text);
     }
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QScrollArea>
 #include <QString>
-#include <QWidget>
 #include <array>
 #include <string>
 
@@ -12,9 +12,10 @@ class CProgressCtrl;
 class QLabel;
 
 // The lower pane of a site window's left column: one row per download worker, a bar for the
-// worker's transfer and a label with what it fetches. The handlers run on the user-interface
-// thread; the workers' events reach them queued (QueuedEvents).
-class MyProgress : public QWidget {
+// worker's transfer and a label with what it fetches. Rows keep their height; a pane shorter
+// than the sixteen rows scrolls. The handlers run on the user-interface thread; the workers'
+// events reach them in batches (QueuedEvents).
+class MyProgress : public QScrollArea {
   public:
     static constexpr int kRows = kMaxWorkers;
     // Bar ids in row order (rows are laid out top to bottom); labels are 1055 + row.
@@ -31,11 +32,18 @@ class MyProgress : public QWidget {
     void OnThreadReset(int worker, int pos = 0);
     // WM_THREAD_STEP: the bar advances by its step.
     void OnThreadStep(int worker);
+    // count steps in a row, as many WM_THREAD_STEP.
+    void OnThreadSteps(int worker, int count);
     // WM_THREAD_TEXT: the worker's label text.
     void OnThreadText(int worker, const std::string& text);
     // The worker waits on a slow server: its label shows kSlowServerNote after its text
     // until it moves again or gets its next text or reset.
     void OnThreadWaiting(int worker, bool waiting);
+
+    // Between the two, the handlers change the rows' values and nothing is shown; EndUpdate
+    // shows the rows as the handlers left them, each bar and label once.
+    void BeginUpdate();
+    void EndUpdate();
 
     // The bar of row worker, nullptr outside 0 to 15.
     CProgressCtrl* GetBar(int worker) const;
@@ -51,4 +59,5 @@ class MyProgress : public QWidget {
     std::array<QLabel*, kRows> m_labels{};
     std::array<QString, kRows> m_strLabel;
     std::array<bool, kRows> m_waiting{};
+    bool m_updating = false;
 };

@@ -2,6 +2,7 @@
 #include "views/MyTree.h"
 
 #include <QHeaderView>
+#include <array>
 #include <mutex>
 
 #include "engine/Globals.h"
@@ -11,11 +12,22 @@
 
 namespace {
 
+// Drawn once and shared by every item: a tree of thousands of items would otherwise draw two
+// pictures for each item and for each folder an address passes through. Never freed: pixmaps
+// must not outlive the application object, which a static's destruction would.
 QIcon IconOf(int image, int selectedImage) {
-    QIcon icon;
-    icon.addPixmap(TreeImages::Pixmap(image), QIcon::Normal);
-    icon.addPixmap(TreeImages::Pixmap(selectedImage), QIcon::Selected);
-    return icon;
+    using Icons = std::array<std::array<QIcon, TreeImages::kCount>, TreeImages::kCount>;
+    static const Icons& icons = *[] {
+        auto* all = new Icons;
+        for (int i = 0; i < TreeImages::kCount; ++i) {
+            for (int j = 0; j < TreeImages::kCount; ++j) {
+                (*all)[i][j].addPixmap(TreeImages::Pixmap(i), QIcon::Normal);
+                (*all)[i][j].addPixmap(TreeImages::Pixmap(j), QIcon::Selected);
+            }
+        }
+        return all;
+    }();
+    return icons[image][selectedImage];
 }
 
 }  // namespace
@@ -37,7 +49,23 @@ void MyTree::OnInitialUpdate() {
     FillFromDocument();
 }
 
+void MyTree::BeginBatch() {
+    m_batch = true;
+}
+
+void MyTree::EndBatch() {
+    m_batch = false;
+    if (!m_held) return;
+    m_held = false;
+    setUpdatesEnabled(true);
+}
+
 void MyTree::OnElementFetched(sElemList* element) {
+    if (m_batch && !m_held) {
+        // Only a batch that adds items turns updates off: turning them on repaints the tree.
+        m_held = true;
+        setUpdatesEnabled(false);
+    }
     // The worker set these fields under the lock before it announced the element.
     element->m_hTreeItem =
         AddElement(element->m_Url, element->m_LocalPath, element->m_bLoaded, element);
@@ -67,7 +95,10 @@ QTreeWidgetItem* MyTree::FindOrAddChild(QTreeWidgetItem* parent, const QString& 
             if (child->text(0).toLower() != wanted) continue;
             // A leaf that turns out to be a folder segment takes the folder pictures and
             // keeps its element.
-            if (folder) SetImages(child, TreeImages::kClosedFolder, TreeImages::kOpenFolder);
+            if (folder && (ImageOf(child) != TreeImages::kClosedFolder ||
+                           SelectedImageOf(child) != TreeImages::kOpenFolder)) {
+                SetImages(child, TreeImages::kClosedFolder, TreeImages::kOpenFolder);
+            }
             return child;
         }
     }

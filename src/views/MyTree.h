@@ -23,6 +23,9 @@ class MyTree : public QTreeWidget {
     void OnInitialUpdate();
     // WM_ELEMENT_FETCHED: adds the element and keeps its item in m_hTreeItem.
     void OnElementFetched(sElemList* element);
+    // Between the two, items are added without a repaint each; EndBatch shows them at once.
+    void BeginBatch();
+    void EndBatch();
     // The selected item's element shows its local copy in the page views.
     void OnDblclk();
 
@@ -48,4 +51,6 @@ class MyTree : public QTreeWidget {
 
     CVandorDoc* m_doc;
     int m_bBulkFill = 0;
+    bool m_batch = false;
+    bool m_held = false;  // updates are off for the batch
 };

@@ -6,7 +6,11 @@
 #include "views/MyProgress.h"
 #include "views/MyTree.h"
 
-QueuedEvents::QueuedEvents(StatusSink status) : m_status(std::move(status)) {}
+QueuedEvents::QueuedEvents(StatusSink status) : m_statusSink(std::move(status)) {
+    m_lastOf.fill(-1);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &QueuedEvents::Flush);
+}
 
 void QueuedEvents::SetViews(MyTree* tree, MyProgress* progress) {
     m_tree = tree;
@@ -25,65 +29,165 @@ void QueuedEvents::Detach() {
     m_detached = true;
     m_tree = nullptr;
     m_progress = nullptr;
-    m_status = {};
+    m_statusSink = {};
     m_diskFull = {};
+    m_timer.stop();
+    std::lock_guard lock(m_mutex);
+    m_pending.clear();
+    m_lastOf.fill(-1);
+    m_status.reset();
 }
 
-template <typename F>
-void QueuedEvents::Post(F&& handler) {
-    // Posted to this object, so the events of all workers stay in one queue in posting order.
+void QueuedEvents::Add(Event event) {
+    {
+        std::lock_guard lock(m_mutex);
+        const bool row = event.worker >= 0 && event.worker < kMaxWorkers;
+        Event* last =
+            row && m_lastOf[event.worker] >= 0 ? &m_pending[m_lastOf[event.worker]] : nullptr;
+        if (last != nullptr && last->kind == event.kind) {
+            switch (event.kind) {
+                case Kind::Steps:
+                    last->value += event.value;
+                    return;
+                case Kind::Text:
+                    last->text = std::move(event.text);
+                    return;
+                case Kind::Waiting:
+                    last->value = event.value;
+                    return;
+                default:
+                    break;
+            }
+        }
+        if (row) m_lastOf[event.worker] = static_cast<int>(m_pending.size());
+        m_pending.push_back(std::move(event));
+    }
+    RequestFlush();
+}
+
+// Called on a worker's thread, with the batch or the status text just changed.
+void QueuedEvents::RequestFlush() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_flushPosted) return;
+        m_flushPosted = true;
+    }
+    // One queued call per batch: however fast the workers post, the user-interface thread
+    // sees a single event for all of them.
     QMetaObject::invokeMethod(
-        this,
-        [this, handler = std::forward<F>(handler)]() mutable {
-            if (!m_detached) handler();
-        },
-        Qt::QueuedConnection);
+        this, [this] { OnFlushRequested(); }, Qt::QueuedConnection);
+}
+
+void QueuedEvents::OnFlushRequested() {
+    const auto since = std::chrono::milliseconds(m_sinceFlush.isValid() ? m_sinceFlush.elapsed()
+                                                                        : kFlushInterval.count());
+    if (since >= kFlushInterval) {
+        Flush();
+    } else if (!m_timer.isActive()) {
+        m_timer.start(kFlushInterval - since);
+    }
+}
+
+void QueuedEvents::Flush() {
+    if (m_flushing) {
+        // A message box of the batch before runs its own event loop: this batch waits, so
+        // that no event overtakes one of the batch still being handed over.
+        m_timer.start(kFlushInterval);
+        return;
+    }
+    m_timer.stop();
+    std::vector<Event> batch;
+    std::optional<std::string> status;
+    {
+        std::lock_guard lock(m_mutex);
+        batch.swap(m_pending);
+        status.swap(m_status);
+        m_lastOf.fill(-1);
+        m_flushPosted = false;
+    }
+    m_sinceFlush.start();
+    if (m_detached) return;
+
+    m_flushing = true;
+    std::vector<std::string> diskFull;
+    if (m_tree) m_tree->BeginBatch();
+    if (m_progress) m_progress->BeginUpdate();
+    for (const Event& event : batch) {
+        if (event.kind == Kind::DiskFull)
+            diskFull.push_back(event.text);
+        else
+            Apply(event);
+    }
+    if (m_tree) m_tree->EndBatch();
+    if (m_progress) m_progress->EndUpdate();
+    if (status && m_statusSink) m_statusSink(*status);
+    m_flushing = false;
+    // Last, and nothing touched after it: the report shows a message box, during which the
+    // document and this receiver may go. The first report stops the download; the others
+    // of the batch would find it stopped.
+    if (!diskFull.empty() && m_diskFull) {
+        const StatusSink sink = m_diskFull;
+        sink(diskFull.front());
+    }
+}
+
+void QueuedEvents::Apply(const Event& event) {
+    switch (event.kind) {
+        case Kind::Range:
+            if (m_progress) m_progress->OnThreadRange(event.worker, event.value);
+            break;
+        case Kind::Reset:
+            if (m_progress) m_progress->OnThreadReset(event.worker, 0);
+            break;
+        case Kind::Steps:
+            if (m_progress) m_progress->OnThreadSteps(event.worker, event.value);
+            break;
+        case Kind::Text:
+            if (m_progress) m_progress->OnThreadText(event.worker, event.text);
+            break;
+        case Kind::Waiting:
+            if (m_progress) m_progress->OnThreadWaiting(event.worker, event.value != 0);
+            break;
+        case Kind::Fetched:
+            if (m_tree) m_tree->OnElementFetched(event.element);
+            break;
+        case Kind::DiskFull:
+            break;  // reported after the batch (Flush)
+    }
 }
 
 void QueuedEvents::SessionStatus(const std::string& text) {
-    Post([this, text] {
-        if (m_status) m_status(text);
-    });
+    {
+        std::lock_guard lock(m_mutex);
+        m_status = text;
+    }
+    RequestFlush();
 }
 
 void QueuedEvents::ThreadRange(int worker, int range) {
-    Post([this, worker, range] {
-        if (m_progress) m_progress->OnThreadRange(worker, range);
-    });
+    Add({Kind::Range, worker, range});
 }
 
 void QueuedEvents::ThreadReset(int worker) {
-    Post([this, worker] {
-        if (m_progress) m_progress->OnThreadReset(worker, 0);
-    });
+    Add({Kind::Reset, worker});
 }
 
 void QueuedEvents::ThreadStep(int worker) {
-    Post([this, worker] {
-        if (m_progress) m_progress->OnThreadStep(worker);
-    });
+    Add({Kind::Steps, worker, 1});
 }
 
 void QueuedEvents::ThreadText(int worker, const std::string& text) {
-    Post([this, worker, text] {
-        if (m_progress) m_progress->OnThreadText(worker, text);
-    });
+    Add({Kind::Text, worker, 0, text});
 }
 
 void QueuedEvents::ThreadWaiting(int worker, bool waiting) {
-    Post([this, worker, waiting] {
-        if (m_progress) m_progress->OnThreadWaiting(worker, waiting);
-    });
+    Add({Kind::Waiting, worker, waiting ? 1 : 0});
 }
 
 void QueuedEvents::ElementFetched(sElemList* element) {
-    Post([this, element] {
-        if (m_tree) m_tree->OnElementFetched(element);
-    });
+    Add({Kind::Fetched, -1, 0, {}, element});
 }
 
 void QueuedEvents::DiskFull(const std::string& message) {
-    Post([this, message] {
-        if (m_diskFull) m_diskFull(message);
-    });
+    Add({Kind::DiskFull, -1, 0, message});
 }

@@ -1,24 +1,36 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <array>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/DownloadEvents.h"
+#include "engine/Globals.h"
 
 class MyProgress;
 class MyTree;
 
-// The receiver a document hands its workers. Every call arrives on a worker's thread and is
-// turned into a queued event of this object, so the handlers run on the user-interface
-// thread in the order the events were posted; nothing here blocks or touches a widget.
-// The target views are looked up when the event is handled: a view closed in between simply
-// misses its events.
+// The receiver a document hands its workers. Every call arrives on a worker's thread and only
+// joins a batch; the user-interface thread takes the batch over at most once every
+// kFlushInterval and hands it to the views, in the order each worker posted its events.
+// Where only the latest value counts it is kept alone: a worker's run of steps becomes one
+// count, its texts in a row the last one, and the status text the last one posted. Nothing
+// that changes what the views end up showing is dropped. The target views are looked up when
+// a batch is handed over: a view closed in between simply misses its events.
 class QueuedEvents : public QObject, public DownloadEvents {
   public:
     using StatusSink = std::function<void(const std::string&)>;
+
+    static constexpr std::chrono::milliseconds kFlushInterval{40};
 
     explicit QueuedEvents(StatusSink status = {});
 
@@ -28,6 +40,8 @@ class QueuedEvents : public QObject, public DownloadEvents {
     MyProgress* Progress() const;
     // Events still queued are dropped from now on (the document is going away).
     void Detach();
+    // Hands every event posted so far to the views now.
+    void Flush();
 
     void SessionStatus(const std::string& text) override;
     void ThreadRange(int worker, int range) override;
@@ -41,12 +55,34 @@ class QueuedEvents : public QObject, public DownloadEvents {
     void SetDiskFullSink(StatusSink sink) { m_diskFull = std::move(sink); }
 
   private:
-    template <typename F>
-    void Post(F&& handler);
+    enum class Kind { Range, Reset, Steps, Text, Waiting, Fetched, DiskFull };
+    struct Event {
+        Kind kind;
+        int worker = -1;
+        int value = 0;  // the range, the number of steps, the waiting flag
+        std::string text{};
+        sElemList* element = nullptr;
+    };
 
-    StatusSink m_status;
+    // Worker threads: adds the event to the batch, merged into the worker's last one when
+    // only the later value counts.
+    void Add(Event event);
+    void RequestFlush();
+    void OnFlushRequested();
+    void Apply(const Event& event);
+
+    std::mutex m_mutex;  // guards the batch below
+    std::vector<Event> m_pending;
+    std::array<int, kMaxWorkers> m_lastOf{};  // index of each worker's last event, -1 none
+    std::optional<std::string> m_status;
+    bool m_flushPosted = false;
+
+    StatusSink m_statusSink;
     StatusSink m_diskFull;
     QPointer<MyTree> m_tree;
     QPointer<MyProgress> m_progress;
+    QTimer m_timer;
+    QElapsedTimer m_sinceFlush;
     bool m_detached = false;
+    bool m_flushing = false;
 };

@@ -20,8 +20,8 @@ class SiteDocument {
     using StatusSink = QueuedEvents::StatusSink;
 
     SiteDocument(FrameServices& frame, QString title, StatusSink status = {});
-    // Stops a running download and waits for the workers before the elements go; events the
-    // workers still post are dropped.
+    // Abandons a running download's transfers and waits for the workers, which then leave at
+    // once, before the elements go; events the workers still post are dropped.
     ~SiteDocument();
     SiteDocument(const SiteDocument&) = delete;
     SiteDocument& operator=(const SiteDocument&) = delete;

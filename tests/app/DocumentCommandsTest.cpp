@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -167,6 +168,24 @@ TEST_F(DocumentCommands, ClosingTheWindowOfARunningDocumentStopsItFirst) {
     EXPECT_EQ(DownloadRunning, 0);
     EXPECT_GE(clock.slept - slept, 1000);  // the second the document waits for its workers
     EXPECT_EQ(Frame()->windowTitle(), "Trawlix");
+}
+
+TEST_F(DocumentCommands, CtrlF4ClosesTheActiveWindowTiledOrMaximized) {
+    Trigger(res::ID_FILE_NEW);
+    ASSERT_EQ(DocumentCount(), 2);
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    guitest::ModalAnswerer answer;
+    Trigger(res::ID_WINDOW_TILE_HORZ);
+    ASSERT_FALSE(ActiveChild()->isMaximized());
+    SiteDocument* first = ActiveDocument();
+    QTest::keyClick(Frame(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return DocumentCount() == 1; }));
+    EXPECT_NE(ActiveDocument(), first);
+    ActiveChild()->showMaximized();
+    QTest::keyClick(Frame(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(guitest::WaitUntil([&] { return DocumentCount() == 0; }));
+    EXPECT_EQ(answer.Count(), 0);  // closing never asks whether to save
 }
 
 TEST_F(DocumentCommands, NewWindowShowsTheSameDocumentWithItsOwnTree) {

@@ -2,14 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/Clock.h"
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
 #include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
+#include "support/RefusingPort.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
@@ -213,25 +222,147 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
     doc.OnSiteDownload();
 }
 
-TEST_F(CVandorDocTest, StopDoesNotWaitButTheDocumentWaitsForItsWorkers) {
+// Sleeps return at once and are summed by the thread that asked for them.
+class ThreadSleepClock : public Clock {
+  public:
+    ThreadSleepClock() { SetClock(this); }
+    ~ThreadSleepClock() override { SetClock(nullptr); }
+    std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+    void SleepFor(std::chrono::milliseconds duration) override {
+        std::lock_guard lock(m_mutex);
+        m_slept[std::this_thread::get_id()] += duration.count();
+    }
+    std::map<std::thread::id, std::int64_t> Slept() const {
+        std::lock_guard lock(m_mutex);
+        return m_slept;
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::map<std::thread::id, std::int64_t> m_slept;
+};
+
+// The workers of a start begin 100 ms apart, each waiting on its own thread: the start itself
+// returns at once.
+TEST_F(CVandorDocTest, WorkersStartSpacedWithoutHoldingUpTheStart) {
+    WriteSetupInt(keys::NumberOfTreads, 4);
+    server.Serve("/", {.body = Page({})});
+    ThreadSleepClock spacing;
+    CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+    doc.OnNewDocument();
+    frame.address = server.url("/");
+    doc.OnSiteDownload();
+    EXPECT_EQ(spacing.Slept().count(std::this_thread::get_id()), 0u);
+    ASSERT_TRUE(WaitFor([&] { return doc.IsDrained(); }));
+    doc.OnSiteDownload();
+    doc.WaitForWorkers();
+    std::multiset<std::int64_t> waits;
+    for (const auto& [thread, slept] : spacing.Slept()) waits.insert(slept);
+    // Worker 0 does not wait.
+    EXPECT_EQ(waits, (std::multiset<std::int64_t>{100, 200, 300}));
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A worker that waits out the delay before another attempt at a server that refused it leaves
+// that wait as soon as its document is freed.
+TEST_F(CVandorDocTest, FreeingADocumentCutsTheWaitBeforeAnotherAttempt) {
+    struct RealClock : Clock {
+        RealClock() { SetClock(this); }
+        ~RealClock() override { SetClock(nullptr); }
+        std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+        void SleepFor(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
+    } realClock;
+    testsupport::RefusingPort refusing;
+    WriteSetupInt(keys::InternetArea, 2);
+    WriteSetupInt(keys::Delay, 60000);
+    WriteSetupInt(keys::RetryNumder, 3);
+    server.Serve("/", {.body = Page({refusing.url("/x.html")})});
+    EventRecorder status;
+    auto doc = std::make_unique<CVandorDoc>(frame, nullptr, nullptr, &status);
+    doc->OnNewDocument();
+    frame.address = server.url("/");
+    doc->OnSiteDownload();
+    // "Busy " is reported just before the wait.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto events = status.Events();
+        return std::any_of(events.begin(), events.end(),
+                           [](const auto& e) { return e.text == "Busy "; });
+    }));
+    const auto start = std::chrono::steady_clock::now();
+    doc.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(LiveWorkerCount.load(), 0);
+}
+
+TEST_F(CVandorDocTest, StopDoesNotWaitButTheWorkerFinishesItsElement) {
     server.Serve("/", {.body = Page({"slow.html"})});
     server.Serve("/slow.html", {.body = std::string(20000, 'x'),
                                 .hostile = testsupport::Hostile::Trickle,
                                 .trickleInterval = std::chrono::milliseconds(0)});
-    std::string slowPath;
-    {
-        CVandorDoc doc(frame, nullptr, nullptr, nullptr);
-        doc.OnNewDocument();
-        frame.address = server.url("/");
-        doc.OnSiteDownload();
-        ASSERT_TRUE(server.WaitForRequests(2));
-        doc.OnSiteDownload();
-        EXPECT_FALSE(doc.IsRunning());
-        slowPath = folder / (HostDir() + "slow.html");
-    }
+    CVandorDoc doc(frame, &tree, nullptr, nullptr);
+    doc.OnNewDocument();
+    frame.address = server.url("/");
+    doc.OnSiteDownload();
+    ASSERT_TRUE(server.WaitForRequests(2));
+    doc.OnSiteDownload();
+    EXPECT_FALSE(doc.IsRunning());
+    doc.WaitForWorkers();
     // The transfer under way when the download stopped was completed and marked.
     EXPECT_EQ(LiveWorkerCount.load(), 0);
-    EXPECT_EQ(testsupport::ReadFile(slowPath).size(), 20000u);
+    EXPECT_EQ(testsupport::ReadFile(folder / (HostDir() + "slow.html")).size(), 20000u);
+    ASSERT_EQ(tree.FetchedUrls().size(), 2u);
+    EXPECT_NE(tree.FetchedUrls()[1].find("/slow.html"), std::string::npos);
+}
+
+// A document freed while its worker waits on a server that stalls: the transfer is cut at
+// once, nothing of it is recorded as stored, and the worker has left before the elements go.
+TEST_F(CVandorDocTest, FreeingARunningDocumentAbandonsItsTransfers) {
+    // 90 seconds: no rule of the session ends these stalls before the document does.
+    WriteSetupInt(keys::TimeOut, 3000);
+    WriteSetupInt(keys::MinBytesPerSecond, 0);
+    const std::string body(200000, 'x');
+    const struct {
+        const char* path;
+        Response response;
+        bool bodyFlows;  // wait for some of the body before freeing the document
+    } cases[] = {
+        {"/headers-then-silence.html",
+         {.body = body, .hostile = testsupport::Hostile::Stall},
+         false},
+        {"/no-answer.html", {.hostile = testsupport::Hostile::Silent}, false},
+        {"/drip.html",
+         {.body = body,
+          .hostile = testsupport::Hostile::Trickle,
+          .trickleInterval = std::chrono::milliseconds(20)},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.Serve("/", {.body = Page({c.path})});
+        server.Serve(c.path, c.response);
+        server.ClearRequests();
+        EventRecorder fetched;
+        EventRecorder steps;
+        auto doc = std::make_unique<CVandorDoc>(frame, &fetched, &steps, nullptr);
+        doc->OnNewDocument();
+        frame.address = server.url("/");
+        doc->OnSiteDownload();
+        ASSERT_TRUE(WaitFor([&] { return !server.RequestsFor(c.path).empty(); }));
+        if (c.bodyFlows) {
+            ASSERT_TRUE(WaitFor([&] {
+                const auto events = steps.Events();
+                return std::any_of(events.begin(), events.end(),
+                                   [](const auto& e) { return e.kind == "step"; });
+            }));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        doc.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(LiveWorkerCount.load(), 0);
+        // The start page only.
+        ASSERT_EQ(fetched.FetchedUrls().size(), 1u);
+        EXPECT_EQ(fetched.FetchedUrls()[0].find(c.path), std::string::npos);
+    }
 }
 
 }  // namespace

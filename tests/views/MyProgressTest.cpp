@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollBar>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/GuiTestSupport.h"
 #include "views/CProgressCtrl.h"
 #include "views/MyProgress.h"
 
@@ -162,6 +164,50 @@ TEST(MyProgress, AWorkerWaitingOnASlowServerSaysSoUntilItMovesOn) {
         EXPECT_EQ(view.LabelText(2), c.label == waiting ? "host/slow.html" : c.label);
     }
     EXPECT_EQ(view.GetLabel(1)->text(), QString());
+}
+
+TEST(MyProgress, RowsKeepTheirHeightAndAShortPaneScrolls) {
+    MyProgress view;
+    view.show();
+    for (const int height : {600, 120}) {
+        SCOPED_TRACE(height);
+        view.resize(250, height);
+        guitest::ProcessEvents();
+        for (int r = 0; r < 16; ++r) {
+            EXPECT_EQ(view.GetBar(r)->height(), 16);
+            EXPECT_EQ(view.GetLabel(r)->height(), 16);
+        }
+        const bool scrolls = view.verticalScrollBar()->maximum() > 0;
+        EXPECT_EQ(scrolls, height < 16 * 20);
+    }
+    // Scrolled down, the last row is in sight.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    guitest::ProcessEvents();
+    const QPoint last = view.GetBar(15)->mapTo(&view, QPoint(0, 0));
+    EXPECT_GE(last.y(), 0);
+    EXPECT_LE(last.y() + 16, view.height());
+}
+
+// A label too narrow for its address shows the address's end, the file name.
+TEST(MyProgress, ALongAddressShowsItsEnd) {
+    MyProgress view;
+    view.resize(250, 400);
+    view.show();
+    const QString middle(200, u'm');
+    const auto shown = [&](const QString& text) {
+        view.OnThreadText(0, text.toStdString());
+        QLabel* label = view.GetLabel(0);
+        const QImage image = guitest::Render(label);
+        // The right third of the label, where the end of the text is drawn.
+        return image.copy(image.width() * 2 / 3, 0, image.width() / 3, image.height());
+    };
+    const QImage first = shown("a.org/" + middle + "/index.html");
+    const QImage otherStart = shown("b.net/" + middle + "/index.html");
+    const QImage otherEnd = shown("a.org/" + middle + "/other.gif");
+    EXPECT_EQ(first, otherStart);
+    EXPECT_NE(first, otherEnd);
+    // The label keeps the whole text.
+    EXPECT_EQ(view.GetLabel(0)->text(), "a.org/" + middle + "/other.gif");
 }
 
 }  // namespace
