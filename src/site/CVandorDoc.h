@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,8 +30,16 @@ class CVandorDoc {
 
     // Counters to 0; reads "DownloadFolder", "ReferDepth" and "IsDebug".
     bool OnNewDocument();
-    // Starts the download when it is not running, stops it otherwise.
+    // Starts the download when it is not running, stops it otherwise. The start returns once
+    // every worker has been started, 100 ms apart, or the list was drained before.
     void OnSiteDownload();
+    // Starts the download as OnSiteDownload does, but only worker 0 at once: StartDueWorker
+    // starts the others, for a caller whose own loop goes on meanwhile.
+    void StartStaggered();
+    // Starts the next worker of the start once 100 ms have passed since the last one, unless
+    // the download has stopped or drained meanwhile; then none is started any more. Returns
+    // when the next start is due, time_point::max() when none is left.
+    std::chrono::steady_clock::time_point StartDueWorker();
     void StartWorker(const std::string& startAddress, int index);
     // Stops a running download and waits a second; true: the window may close.
     bool CanCloseFrame();
@@ -44,7 +53,8 @@ class CVandorDoc {
 
     // True once every worker of the last start has looked at the list at least once, no
     // element is open, no worker holds a taken element, and every worker is idle.
-    bool IsDrained() const;
+    // Cheap enough for a loop to ask often.
+    bool IsDrained();
     // Workers of this document still inside their loop.
     int LiveWorkers() const;
     // Blocks until every worker of this document has left its loop.
@@ -70,6 +80,9 @@ class CVandorDoc {
   private:
     void StopAndWaitForWorkers();
     void Start();
+    void PrepareStart();
+    void StartWorkerAt(int index);
+    void MarkStarted();
     void Stop();
     void ReapFinishedWorkers();
 
@@ -80,4 +93,6 @@ class CVandorDoc {
     std::vector<PageView*> m_views;
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
     std::vector<const OneThread*> m_startedThisRun;
+    int m_nextWorker = 0;  // index of the next worker a staggered start starts
+    std::chrono::steady_clock::time_point m_nextStartDue;
 };
