@@ -19,7 +19,7 @@ namespace {
 constexpr auto kTickInterval = std::chrono::seconds(1);
 constexpr auto kDrawInterval = std::chrono::milliseconds(250);
 // How soon the end of a drained download is noticed; a look costs a few microseconds.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 struct TerminalSize {
     int columns = 80;
