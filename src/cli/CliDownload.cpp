@@ -18,7 +18,8 @@ namespace {
 
 constexpr auto kTickInterval = std::chrono::seconds(1);
 constexpr auto kDrawInterval = std::chrono::milliseconds(250);
-constexpr auto kPollInterval = std::chrono::milliseconds(100);
+// How soon the end of a drained download is noticed; a look costs a few microseconds.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 struct TerminalSize {
     int columns = 80;
@@ -43,7 +44,9 @@ CliDownload::CliDownload(CVandorDoc& doc, CliFrame& frame, const ProgressState& 
 
 CliDownload::End CliDownload::Run() {
     if (StopSignal::Count() > 0) return End::Interrupted;
-    m_doc.OnSiteDownload();
+    // The workers are started while the loop runs, so that a small site that is drained
+    // before the last of them is due ends at once, with no more of them started.
+    m_doc.StartStaggered();
     m_nextTick = std::chrono::steady_clock::now() + kTickInterval;
     m_nextDraw = std::chrono::steady_clock::now();
 
@@ -57,10 +60,13 @@ CliDownload::End CliDownload::Run() {
             end = End::DiskFull;
             break;
         }
+        const auto nextStart = m_doc.StartDueWorker();
+        if (m_doc.IsDrained()) break;
         // Without a worker ("NumberOfTreads" 0, or none could be started) no element will
         // ever be taken: the download has gone as far as it can.
-        if (m_doc.IsDrained() || m_doc.LiveWorkers() == 0) break;
-        Pace();
+        if (m_doc.LiveWorkers() == 0 && nextStart == std::chrono::steady_clock::time_point::max())
+            break;
+        Pace(nextStart);
     }
     if (m_doc.IsRunning()) m_doc.OnSiteDownload();
 
@@ -82,7 +88,7 @@ CliDownload::End CliDownload::Run() {
     return end;
 }
 
-void CliDownload::Pace() {
+void CliDownload::Pace(std::chrono::steady_clock::time_point nextStart) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= m_nextTick) {
         Tick();
@@ -93,7 +99,7 @@ void CliDownload::Pace() {
         Draw();
         m_nextDraw = now + kDrawInterval;
     }
-    auto due = std::min(m_nextTick, now + kPollInterval);
+    auto due = std::min({m_nextTick, now + kPollInterval, std::max(nextStart, now)});
     if (m_display) due = std::min(due, m_nextDraw);
     StopSignal::Wait(std::chrono::duration_cast<std::chrono::milliseconds>(due - now));
 }

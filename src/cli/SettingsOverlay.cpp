@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "site/IniFile.h"
 #include "site/Settings.h"
 
 namespace {
@@ -85,26 +86,34 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
         overlay->m_readProblem = "cannot read the settings file " + source + ": " + readProblem +
                                  "; the defaults are used";
     }
-    if (!WriteWhole(path, content)) {
-        error = "cannot write the private settings copy " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-
-    SetSettingsFilePath(path);
-    bool written = true;
-    if (options.folder)
-        written = written && WriteSetupString(keys::DownloadFolder, *options.folder);
-    if (options.threads) written = written && WriteSetupInt(keys::NumberOfTreads, *options.threads);
-    if (options.area) written = written && WriteSetupInt(keys::InternetArea, *options.area);
-    if (options.types) written = written && WriteSetupInt(keys::FileTypesArea, *options.types);
-    if (options.depth) written = written && WriteSetupInt(keys::ReferDepth, *options.depth);
-    if (options.codePage) written = written && WriteSetupInt(keys::CodePage, *options.codePage);
-    if (options.css) written = written && WriteSetupInt(keys::FollowStyleSheets, 1);
-    if (!written) {
+    // The options go into the copy before it is written, once: the store's own writes flush
+    // every change to the disk, which a private copy removed at exit does not need, and which
+    // cost a small copy most of its time.
+    IniFile file(content);
+    bool set = true;
+    const auto setString = [&](const std::string& key, const std::string& value) {
+        set = file.Set(kSetupSection, key, value) && set;
+    };
+    const auto setInt = [&](const std::string& key, int value) {
+        setString(key, std::to_string(value));
+    };
+    if (options.folder) setString(keys::DownloadFolder, *options.folder);
+    if (options.threads) setInt(keys::NumberOfTreads, *options.threads);
+    if (options.area) setInt(keys::InternetArea, *options.area);
+    if (options.types) setInt(keys::FileTypesArea, *options.types);
+    if (options.depth) setInt(keys::ReferDepth, *options.depth);
+    if (options.codePage) setInt(keys::CodePage, *options.codePage);
+    if (options.css) setInt(keys::FollowStyleSheets, 1);
+    if (!set) {
         // The download would silently run on the settings the options were meant to replace.
         error = "cannot write the options into the private settings copy " + path;
         return nullptr;
     }
+    if (!WriteWhole(path, file.Text())) {
+        error = "cannot write the private settings copy " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    SetSettingsFilePath(path);
     return overlay;
 }
 

@@ -4,13 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/TransferOutcome.h"
+#include "site/ElemList.h"
 
 class DownloadEvents;
-class ElemList;
 class MySession;
 class HttpConnection;
 class HttpFile;
@@ -52,6 +54,8 @@ class MyParser {
     int ParseStyles(const std::string& page, const std::string& localPath, bool styleSheet);
     void AddLink(const std::string& page, const std::string& value, const std::string& folder,
                  const std::string& localPath);
+    // Appends the references AddLink collected during ParseFile that are not listed yet.
+    void AppendCollected();
     int IsWantedType(const std::string& file, const std::string& directory) const;
     static int IsInList(const ElemList& list, const std::string& address);
     int OpenParseFile(const std::string& path);
@@ -105,6 +109,12 @@ class MyParser {
     int m_Fill = 0;
     int m_Start = 0;  // text before it in m_Buffer is already scanned
     std::FILE* m_ParseFile = nullptr;
+    // References accepted by AddLink but not yet appended: ParseFile collects a page's
+    // references and appends them together, in the order found.
+    static constexpr std::size_t kCollectedLinks = 512;
+    bool m_CollectLinks = false;
+    std::vector<std::unique_ptr<sElemList>> m_Collected;
+    std::vector<std::uint64_t> m_CollectedHashes;  // ElemList::Hash of each address
 
     HttpFile* m_pFile = nullptr;
     MySession* m_pSession = nullptr;

@@ -56,13 +56,14 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
 
 int MyParser::RecordElement(ElemList& list, const std::string& address,
                             const std::string& localPath, std::int64_t size) {
+    const std::uint64_t hash = ElemList::Hash(address);
     std::lock_guard lock(ElementLock);
-    sElemList* element = list.Find(address);
+    sElemList* element = list.Find(address, hash);
     const bool found = element != nullptr;
     if (!found) {
         auto created = std::make_unique<sElemList>();
         created->m_Url = address;
-        element = list.AddTail(std::move(created));
+        element = list.AddTail(std::move(created), hash);
     }
     element->m_LocalPath = localPath;
     element->m_Time = CurrentClock().Now();

@@ -70,7 +70,10 @@ int MyParser::ParseFile(const std::string& page, const std::string& folder,
     if (!OpenParseFile(localPath)) return -1;
     SetActivity(m_Index, 3);
     std::string value;
+    m_CollectLinks = true;
     while (NextTagLink(value, page, folder, localPath)) AddLink(page, value, folder, localPath);
+    m_CollectLinks = false;
+    AppendCollected();
     CloseParseFile();
     SetActivity(m_Index, 0);
     return 0;
@@ -205,11 +208,7 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
         parts.scheme.size() + parts.host.size(), parts.directory.size() + parts.file.size());
     if (IsTrapPath(path, SessionMaxPathSegments.load(), SessionMaxSegmentRepeats.load())) return;
 
-    std::lock_guard<std::mutex> lock(ElementLock);
-    if (m_pList == nullptr || IsInList(*m_pList, address)) return;
-    // A server can name addresses without end; the list, and the memory it holds, stops.
-    const int maxElements = SessionMaxElements.load();
-    if (maxElements > 0 && m_pList->size() >= static_cast<std::size_t>(maxElements)) return;
+    if (m_pList == nullptr) return;
     std::uint16_t depth = 0;
     if (m_Area == 2 && !afterScheme.starts_with(m_AreaBase)) {
         if (m_Depth >= m_MaxDepth) return;
@@ -218,8 +217,31 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
     auto element = std::make_unique<sElemList>();
     element->m_Url = address;
     element->m_nDepth = depth;
-    m_pList->AddTail(std::move(element));
-    if (m_pFound != nullptr) m_pFound->fetch_add(1);
+    m_CollectedHashes.push_back(ElemList::Hash(element->m_Url));
+    m_Collected.push_back(std::move(element));
+    // A page's references go to the list under one hold of the lock: taken once for each of
+    // them, the lock was the workers' main cost, and grew with the list.
+    if (!m_CollectLinks || m_Collected.size() >= kCollectedLinks) AppendCollected();
+}
+
+void MyParser::AppendCollected() {
+    if (m_Collected.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(ElementLock);
+        // A server can name addresses without end; the list, and the memory it holds, stops.
+        const int maxElements = SessionMaxElements.load();
+        m_pList->Prefetch(m_CollectedHashes);
+        for (std::size_t i = 0; i < m_Collected.size(); ++i) {
+            auto& element = m_Collected[i];
+            if (m_pList->Find(element->m_Url, m_CollectedHashes[i])) continue;
+            if (maxElements > 0 && m_pList->size() >= static_cast<std::size_t>(maxElements)) break;
+            m_pList->AddTail(std::move(element), m_CollectedHashes[i]);
+            if (m_pFound != nullptr) m_pFound->fetch_add(1);
+        }
+    }
+    // The addresses already listed are freed outside the lock.
+    m_Collected.clear();
+    m_CollectedHashes.clear();
 }
 
 int MyParser::IsWantedType(const std::string& file, const std::string&) const {

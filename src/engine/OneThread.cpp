@@ -105,9 +105,10 @@ void OneThread::ProcessNext() {
     }
 
     const bool recheck = !m_Parser.m_IfModified.empty();
+    const std::uint64_t hash = ElemList::Hash(address);
     std::lock_guard lock(ElementLock);
     m_holding = false;
-    sElemList* element = m_pElements->Find(address);
+    sElemList* element = m_pElements->Find(address, hash);
     if (!element) return;
     element->m_bInWork = 0;
     element->m_bDone = 1;

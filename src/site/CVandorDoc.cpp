@@ -17,6 +17,13 @@
 #include "site/StatsTicker.h"
 #include "site/TransferCounters.h"
 
+namespace {
+
+// Worker 0 normally creates the start element before the next worker looks at the list.
+constexpr std::chrono::milliseconds kStartSpacing(100);
+
+}  // namespace
+
 CVandorDoc::CVandorDoc(FrameServices& frame, DownloadEvents* tree, DownloadEvents* progress,
                        DownloadEvents* status)
     : m_frame(frame), m_tree(tree), m_progress(progress), m_status(status) {}
@@ -43,7 +50,7 @@ void CVandorDoc::OnSiteDownload() {
         Start();
 }
 
-void CVandorDoc::Start() {
+void CVandorDoc::PrepareStart() {
     m_startedThisRun.clear();
     ReapFinishedWorkers();
     m_frame.SavePane(0);
@@ -91,18 +98,52 @@ void CVandorDoc::Start() {
     }
 
     IndexPageCounter = 1;
-    for (int i = 0; i < m_nThreads; ++i) {
-        if (i == 0) {
-            m_StartAddress = m_frame.AddressText();
-            DownloadRunning = 1;
-            StartWorker(m_ElemList.size() >= 2 ? std::string() : m_StartAddress, 0);
-        } else {
-            StartWorker("", i);
-        }
+}
+
+void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {
+    if (index == 0) {
+        m_StartAddress = m_frame.AddressText();
+        DownloadRunning = 1;
+        StartWorker(m_ElemList.size() >= 2 ? std::string() : m_StartAddress, 0, startDelay);
+    } else {
+        StartWorker("", index, startDelay);
     }
+}
+
+void CVandorDoc::MarkStarted() {
     m_bRunning = 1;
     StatsTicker::StartDownload();
     m_frame.StartStatsTimer();
+}
+
+void CVandorDoc::Start() {
+    PrepareStart();
+    // Each worker waits its turn on its own thread, so the caller is not held.
+    for (int i = 0; i < m_nThreads; ++i) StartWorkerAt(i, kStartSpacing * i);
+    MarkStarted();
+}
+
+void CVandorDoc::StartStaggered() {
+    if (m_bRunning) return;
+    PrepareStart();
+    m_nextWorker = 0;
+    m_nextStartDue = std::chrono::steady_clock::now();
+    MarkStarted();
+    StartDueWorker();
+}
+
+std::chrono::steady_clock::time_point CVandorDoc::StartDueWorker() {
+    constexpr auto kNone = std::chrono::steady_clock::time_point::max();
+    if (m_nextWorker >= m_nThreads) return kNone;
+    if (!m_bRunning || (m_nextWorker > 0 && IsDrained())) {
+        m_nextWorker = m_nThreads;
+        return kNone;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextStartDue) return m_nextStartDue;
+    StartWorkerAt(m_nextWorker++, std::chrono::milliseconds(0));
+    m_nextStartDue = now + kStartSpacing;
+    return m_nextWorker < m_nThreads ? m_nextStartDue : kNone;
 }
 
 std::string CVandorDoc::ReadDownloadFolder() {
@@ -134,14 +175,13 @@ void CVandorDoc::Abandon() {
     WorkSignal::Notify();
 }
 
-void CVandorDoc::StartWorker(const std::string& startAddress, int index) {
+void CVandorDoc::StartWorker(const std::string& startAddress, int index,
+                             std::chrono::milliseconds startDelay) {
     auto worker = std::make_unique<OneThread>();
     worker->m_pElements = &m_ElemList;
     worker->m_Folder = m_DownloadFolder;
     worker->m_StartUrl = startAddress;
-    // 100 ms apart, so that worker 0 normally creates the start element before the others
-    // look at the list; each waits on its own thread.
-    worker->m_StartDelay = std::chrono::milliseconds(100) * index;
+    worker->m_StartDelay = startDelay;
     MyParser& parser = worker->m_Parser;
     parser.m_pList = &m_ElemList;
     parser.m_Index = index;
@@ -206,7 +246,7 @@ std::string CVandorDoc::OpenFrom(const std::string& path) {
     return {};
 }
 
-bool CVandorDoc::IsDrained() const {
+bool CVandorDoc::IsDrained() {
     for (const OneThread* worker : m_startedThisRun)
         if (!worker->Finished() && worker->Walks() == 0) return false;
     {
@@ -216,8 +256,7 @@ bool CVandorDoc::IsDrained() const {
         // after its fetch go to the first.
         for (const auto& worker : m_workers)
             if (worker->HoldsElement()) return false;
-        for (const auto& element : m_ElemList)
-            if (!element->m_bInWork && !element->m_bDone && !element->m_Url.empty()) return false;
+        if (m_ElemList.HasOpen()) return false;
     }
     for (int i = 0; i < std::min<int>(WorkerCount, kMaxWorkers); ++i)
         if (ThreadActivity[i] != 0) return false;

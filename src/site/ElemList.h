@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/TransferOutcome.h"
+#include "site/UrlIndex.h"
 
 // One address of a site: record of what was stored where, and work-queue entry. Every member
 // except m_hTreeItem is guarded by ElementLock once the element is in a list.
@@ -42,8 +43,8 @@ inline std::int32_t ClampedSize(std::int64_t size) {
 // from the head, and every search by address finds the first element with that address.
 //
 // An index by address and a cursor to the first open element keep the duplicate test, the
-// searches and the take O(1) on average. The caller holds ElementLock for every call while a
-// download may run.
+// searches, the take and the test for open elements O(1) on average. The caller holds ElementLock
+// for every call while a download may run.
 class ElemList {
   public:
     using Items = std::vector<std::unique_ptr<sElemList>>;
@@ -58,30 +59,40 @@ class ElemList {
     Items::const_iterator begin() const { return m_items.begin(); }
     Items::const_iterator end() const { return m_items.end(); }
 
-    // Appends at the tail; the list takes ownership. Returns the element.
+    // The hash the searches and appends below take: it can be worked out before the lock.
+    static std::uint64_t Hash(std::string_view url) { return UrlIndex::Hash(url); }
+
+    // Appends at the tail; the list takes ownership. Returns the element. hash, when given,
+    // is Hash(element->m_Url).
     sElemList* AddTail(std::unique_ptr<sElemList> element);
+    sElemList* AddTail(std::unique_ptr<sElemList> element, std::uint64_t hash);
     // Puts an element at the head. Only the start element uses it, on an empty list.
     sElemList* AddHead(std::unique_ptr<sElemList> element);
 
     // First element whose m_Url equals url exactly, or nullptr.
-    sElemList* Find(const std::string& url) const;
+    sElemList* Find(const std::string& url) const { return Find(url, Hash(url)); }
+    sElemList* Find(std::string_view url, std::uint64_t hash) const {
+        return m_byUrl.Find(url, hash);
+    }
+    // Before a batch of searches: see UrlIndex::Prefetch.
+    void Prefetch(std::span<const std::uint64_t> hashes) const { m_byUrl.Prefetch(hashes); }
     bool IsInList(const std::string& url) const { return Find(url) != nullptr; }
 
     // The worker's walk from the head: elements in work or done are passed over, a new element
     // with an empty address is marked done, a stored element with an empty address is passed
     // over; the first other element is marked in work and returned. nullptr when none is open.
     sElemList* TakeNext();
+    // True while TakeNext would take an element. Marks what a walk marks on its way.
+    bool HasOpen();
 
     // Deletes every element.
     void Clear();
 
   private:
-    static bool IsClosed(const sElemList& element);
-    void Index(sElemList* element);
+    void SkipClosed();
 
     Items m_items;
-    // First element of each address. The keys view the elements' own m_Url, which never
-    // changes once an element is listed.
-    std::unordered_map<std::string_view, sElemList*> m_byUrl;
+    // First element of each address; an element's m_Url never changes once it is listed.
+    UrlIndex m_byUrl;
     std::size_t m_firstOpen = 0;  // every element before it is closed for this run
 };

@@ -216,6 +216,34 @@ TEST_F(ScanTest, ListedAddressesAreNotAddedAgainAndCaseCounts) {
     EXPECT_EQ(Scan("<a href='y.html'>"), std::vector<std::string>{"http://host/y.html"});
 }
 
+TEST_F(ScanTest, APageOfManyReferencesIsAppendedInOrderOnceEach) {
+    // More references than the scanner collects before it appends, with repeats across the
+    // batches and an address listed before the scan.
+    Preload("http://host/r7.html");
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 1500; ++i) {
+        text += "<a href='r" + std::to_string(i) + ".html'>";
+        if (i % 3 == 0) text += "<a href='r" + std::to_string(i / 2) + ".html'>";
+        if (i != 7) expected.push_back("http://host/r" + std::to_string(i) + ".html");
+    }
+    EXPECT_EQ(Scan(text), expected);
+    EXPECT_EQ(found.load(), 1499);
+}
+
+TEST_F(ScanTest, TheElementLimitStopsAPageMidway) {
+    const int before = SessionMaxElements.exchange(600);
+    Preload("http://host/");
+    std::string text;
+    for (int i = 0; i < 1500; ++i) text += "<a href='m" + std::to_string(i) + ".html'>";
+    const auto added = Scan(text);
+    ASSERT_EQ(added.size(), 599u);
+    EXPECT_EQ(added.front(), "http://host/m0.html");
+    EXPECT_EQ(added.back(), "http://host/m598.html");
+    EXPECT_EQ(list.size(), 600u);
+    SessionMaxElements = before;
+}
+
 TEST_F(ScanTest, FileTypeTablesMatchBySubstringWithCase) {
     const struct {
         int mode;

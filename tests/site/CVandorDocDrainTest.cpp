@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
@@ -53,6 +55,49 @@ TEST(CVandorDocDrain, AListHoldingAnAddressTwiceDrainsThoughTheSecondStaysInWork
     EXPECT_EQ(doc.m_ElemList[2]->m_Url, server.url("/other.html"));
     EXPECT_EQ(doc.m_ElemList[2]->m_bDone, 1);
     EXPECT_EQ(server.RequestsFor("/twice.html").size(), 2u);
+}
+
+TEST(CVandorDocDrain, AnElementHeldByASlowTransferKeepsTheDownloadOpenWhileTheRestIsDone) {
+    InstantSleepClock clock;
+    TempDir folder;
+    testsupport::DownloadSettings settings(folder.path(), 4);
+    TestHttpServer server;
+    constexpr int kPages = 2000;
+    std::string start = "<html><a href='slow.html'>s</a>";
+    for (int i = 0; i < kPages; ++i) start += "<a href='p" + std::to_string(i) + ".html'>p</a>";
+    server.Serve("/", {.body = start + "</html>"});
+    for (int i = 0; i < kPages; ++i)
+        server.Serve("/p" + std::to_string(i) + ".html", {.body = "<html>leaf</html>"});
+    std::atomic<bool> release{false};
+    server.ServeWith("/slow.html", [&](const testsupport::Request&) {
+        for (int i = 0; i < 600 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return testsupport::Response{.body = "<html><a href='after.html'>a</a></html>"};
+    });
+    server.Serve("/after.html", {.body = "<html>after</html>"});
+
+    FakeFrame frame;
+    CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(doc.OnNewDocument());
+    frame.address = server.url("/");
+    doc.OnSiteDownload();
+    // Everything behind the held element is done; the download is not over.
+    EXPECT_TRUE(WaitFor([&] { return frame.counters.m_nFetched.load() == kPages + 1; },
+                        std::chrono::seconds(60)));
+    EXPECT_FALSE(doc.IsDrained());
+    release = true;
+    // The held page's reference is appended behind thousands of done elements and taken.
+    EXPECT_TRUE(WaitFor([&] { return doc.IsDrained(); }, std::chrono::seconds(60)));
+    doc.OnSiteDownload();
+    doc.WaitForWorkers();
+
+    EXPECT_EQ(frame.counters.m_nFetched.load(), kPages + 3);
+    ASSERT_EQ(doc.m_ElemList.size(), static_cast<std::size_t>(kPages + 3));
+    const sElemList* after = doc.m_ElemList[kPages + 2];
+    EXPECT_EQ(after->m_Url, server.url("/after.html"));
+    EXPECT_EQ((std::array{after->m_bInWork, after->m_bDone, after->m_bLoaded}),
+              (std::array{0, 1, 1}));
+    EXPECT_EQ(server.RequestsFor("/after.html").size(), 1u);
 }
 
 }  // namespace

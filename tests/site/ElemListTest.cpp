@@ -74,6 +74,48 @@ TEST(ElemList, TakePassesOverWorkDoneAndEmptyAddresses) {
     EXPECT_EQ(list.TakeNext(), nullptr);
 }
 
+TEST(ElemList, AnElementHeldLongDoesNotHideWhatIsOpenBehindThousandsDone) {
+    ElemList list;
+    sElemList* held = list.AddTail(Element("http://host/slow"));
+    for (int i = 0; i < 5000; ++i) list.AddTail(Element("http://host/" + std::to_string(i)));
+    ASSERT_EQ(list.TakeNext(), held);
+    EXPECT_EQ(TakeAll(list).size(), 5000u);
+    EXPECT_FALSE(list.HasOpen()) << "the held element is in work, not open";
+    EXPECT_EQ(list.TakeNext(), nullptr);
+
+    // References found meanwhile are open at once and taken in order, the held element aside.
+    list.AddTail(Element(""));
+    EXPECT_FALSE(list.HasOpen()) << "a new element without address is no work";
+    list.AddTail(Element("http://host/later-a"));
+    list.AddTail(Element("http://host/later-b"));
+    EXPECT_TRUE(list.HasOpen());
+    EXPECT_EQ(TakeAll(list),
+              (std::vector<std::string>{"http://host/later-a", "http://host/later-b"}));
+    EXPECT_EQ(held->m_bInWork, 1);
+    EXPECT_EQ(list[5001]->m_bDone, 1) << "passed over as a take passes over it";
+
+    held->m_bInWork = 0;
+    held->m_bDone = 1;
+    EXPECT_FALSE(list.HasOpen());
+    EXPECT_EQ(list.Find("http://host/slow"), held);
+}
+
+TEST(ElemList, SearchesStayExactWhileTheIndexGrows) {
+    ElemList list;
+    std::vector<sElemList*> firsts;
+    for (int i = 0; i < 20000; ++i)
+        firsts.push_back(list.AddTail(Element("http://host/p" + std::to_string(i))));
+    // Twins appended after the index has grown many times still give way to the first.
+    for (int i = 0; i < 20000; i += 7) list.AddTail(Element("http://host/p" + std::to_string(i)));
+    for (int i = 0; i < 20000; ++i) {
+        const std::string url = "http://host/p" + std::to_string(i);
+        ASSERT_EQ(list.Find(url), firsts[i]) << url;
+        ASSERT_EQ(list.Find(url, ElemList::Hash(url)), firsts[i]) << url;
+    }
+    for (const char* absent : {"http://host/p20000", "http://host/P1", "http://host/p1 ", ""})
+        EXPECT_EQ(list.Find(absent), nullptr) << absent;
+}
+
 TEST(ElemList, SearchIsExactAndFindsTheFirstOfTwins) {
     ElemList list;
     sElemList* first = list.AddTail(Element("http://host/x"));
