@@ -139,9 +139,11 @@ class Tool:
 
 class Trawlix(Tool):
     def command(self, url, out, workers, work):
-        # A private settings file, empty: every setting not given here keeps its default.
+        # A private settings file: every setting not given here keeps its default, except the
+        # guard that stops a list at 10^6 elements, which would cut the largest sites short.
         ini = os.path.join(work, "trawlix-bench.ini")
-        open(ini, "w").close()
+        with open(ini, "w") as f:
+            f.write("[Setup]\nMaxElements=0\n")
         return [self.binary, "--settings", ini, "--folder", out + "/", "--threads", str(workers),
                 "--area", "1", "--types", "2", "--quiet", url]
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/LocalNaming.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -8,6 +10,11 @@
 #include "engine/Globals.h"
 
 namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 constexpr std::size_t kHashTag = 17;              // "~" and 16 hex digits
 constexpr std::size_t kFoldedDir = kHashTag + 1;  // a hashed directory and its '/'
@@ -130,7 +137,10 @@ LocalTarget PrepareLocalPath(const std::string& address, const std::string& fold
     const std::vector<std::string> segments = DirectorySegments(target.parts.directory);
     const std::string file = LocalComponent(MakeFileName(target.parts.file));
     const std::string directory = JoinDirectories(std::move(prefix), segments, file.size());
-    {
+    // Nearly every element lands in a directory made for an earlier one. The look-up needs
+    // no lock; only the making is done under it, so that no worker waits on another's
+    // file-system calls.
+    if (!IsDirectory(directory)) {
         std::lock_guard lock(ElementLock);
         MakeDirs(directory);
     }
