@@ -6,7 +6,6 @@
 //
 //   trawlix_guibench --url URL --folder DIR [--threads N] [--area A] [--types T]
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +19,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CVandorApp.h"
+#include "app/OffscreenHome.h"
 #include "app/ProgramPaths.h"
 #include "app/Resource.h"
 #include "engine/Globals.h"
@@ -85,19 +85,8 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    // A home of its own, as the widget tests have: no user setting is read or written.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
-    qputenv("TRAWLIX_INI", (home.path() + "/dnld.ini").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        QByteArray flags = "--disable-gpu --disable-gpu-compositing";
-        if (::geteuid() == 0) flags += " --no-sandbox";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    UseOffscreenHome(home);
     QApplication application(argc, argv);
     // help.html and the sponsor page as the program finds them beside itself.
     SetProgramDataFolder(QStringLiteral(TRAWLIX_PROGRAM_DIR));

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/HtmlEscape.h"
 #include "engine/PercentEscape.h"
 
 namespace {
@@ -53,33 +54,6 @@ std::string DateText(std::int64_t time) {
 }
 
 }  // namespace
-
-std::string HtmlEscape(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string FtpEntryReference(const FtpEntry& entry) {
     std::string reference = PercentEscape(entry.name, EscapedInReference);

@@ -20,5 +20,3 @@ std::string FtpListingPageTail();
 
 // The reference of an entry as the page writes it ("a%20b.txt", "sub/").
 std::string FtpEntryReference(const FtpEntry& entry);
-// Text made safe to stand between tags or in a quoted attribute.
-std::string HtmlEscape(std::string_view text);

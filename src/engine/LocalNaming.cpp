@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/LocalNaming.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -10,11 +8,6 @@
 #include "engine/Globals.h"
 
 namespace {
-
-bool IsDirectory(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 constexpr std::size_t kHashTag = 17;              // "~" and 16 hex digits
 constexpr std::size_t kFoldedDir = kHashTag + 1;  // a hashed directory and its '/'

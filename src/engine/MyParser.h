@@ -109,8 +109,8 @@ class MyParser {
     int m_Fill = 0;
     int m_Start = 0;  // text before it in m_Buffer is already scanned
     std::FILE* m_ParseFile = nullptr;
-    // References accepted by AddLink but not yet appended: ParseFile collects a page's
-    // references and appends them together, in the order found.
+    // References accepted by AddLink but not yet appended: ParseFile and ParseStyles collect
+    // a file's references and append them together, in the order found.
     static constexpr std::size_t kCollectedLinks = 512;
     bool m_CollectLinks = false;
     std::vector<std::unique_ptr<sElemList>> m_Collected;

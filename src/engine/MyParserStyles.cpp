@@ -17,8 +17,11 @@ int MyParser::ParseStyles(const std::string& page, const std::string& localPath,
     } else {
         ScanPageStyles(text, references);
     }
+    m_CollectLinks = true;
     for (const StyleReference& reference : references)
         AddLink(page, reference.value, std::string(), localPath);
+    m_CollectLinks = false;
+    AppendCollected();
     SetActivity(m_Index, 0);
     return 0;
 }

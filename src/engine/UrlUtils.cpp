@@ -65,14 +65,12 @@ std::string NormalizeUrl(std::string_view address) {
     return out;
 }
 
+bool IsDirectory(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 void MakeDirs(const std::string& path) {
-    // Most elements land in a directory made for an earlier one: one look-up instead of a
-    // failing mkdir for every level.
-    const size_t last = path.rfind('/');
-    if (last != std::string::npos && last > 0) {
-        struct stat status {};
-        if (::stat(path.substr(0, last).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-    }
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         ::mkdir(path.substr(0, slash).c_str(), 0777);

@@ -27,8 +27,11 @@ std::string NormalizeUrl(std::string_view address);
 // True when the scheme part ("ftp:", "FTP:") names FTP, without regard to case.
 bool IsFtpScheme(std::string_view scheme);
 
+// True when path names a directory (a trailing '/' is allowed).
+bool IsDirectory(const std::string& path);
 // Creates every directory level of path up to its last '/'; the last component is not
-// created. Failures are ignored.
+// created. Failures are ignored. Callers look first whether the directory is there, which it
+// nearly always is, instead of a failing mkdir for every level.
 void MakeDirs(const std::string& path);
 
 // 1 when the beginning of the stored file looks like an HTML page, 0 otherwise (also when it

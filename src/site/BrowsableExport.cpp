@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/Globals.h"
+#include "engine/HtmlEscape.h"
 #include "engine/StyleSheetScanner.h"
 #include "engine/UrlUtils.h"
 #include "site/ElemList.h"
@@ -54,36 +55,13 @@ std::string WriteFile(const fs::path& path, const std::string& bytes) {
     return "";
 }
 
-std::string HtmlText(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string IndexPage(const std::string& startAddress, const std::string* startPlace) {
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>" +
-                       HtmlText(startAddress) + "</title>\n";
+                       HtmlEscape(startAddress) + "</title>\n";
     if (startPlace) {
         const std::string link = EscapeForBrowser(*startPlace);
         page += "<meta http-equiv=\"refresh\" content=\"0; url=" + link + "\">\n";
-        page += "</head><body><p><a href=\"" + link + "\">" + HtmlText(startAddress) +
+        page += "</head><body><p><a href=\"" + link + "\">" + HtmlEscape(startAddress) +
                 "</a></p></body></html>\n";
     } else {
         page += "</head><body><p>Nothing of this site was stored.</p></body></html>\n";

@@ -6,27 +6,17 @@
 // The browser of the page pane renders in software; as root it runs without its sandbox,
 // which refuses to start for root.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "app/OffscreenHome.h"
 #include "app/ProgramPaths.h"
 #include "site/Settings.h"
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
-    qputenv("TRAWLIX_INI", (home.path() + "/dnld.ini").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        QByteArray flags = "--disable-gpu --disable-gpu-compositing";
-        if (::geteuid() == 0) flags += " --no-sandbox";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    UseOffscreenHome(home);
     qputenv("DBUS_SYSTEM_BUS_ADDRESS",
             "unix:path=" + (home.path() + "/no-system-bus").toLocal8Bit());
     QApplication application(argc, argv);
