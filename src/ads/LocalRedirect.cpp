@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ads/LocalRedirect.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/AsciiText.h"
 
 namespace {
 
@@ -10,19 +9,13 @@ constexpr char kSeparator = '/';
 constexpr std::string_view kHttpPrefix = "http://";
 constexpr std::string_view kDirectoryPage = "index_1.html";
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 Redirection RedirectNavigation(const std::string& target, const std::string& folder,
                                PageViewKind kind, bool localMode) {
     if (!localMode) return {};
     std::string address = target;
-    std::string copy = Lower(target);
+    std::string copy = ascii::Lower(target);
     const bool appended = address.ends_with('/');
     if (appended) {
         address += kDirectoryPage;
@@ -32,7 +25,7 @@ Redirection RedirectNavigation(const std::string& target, const std::string& fol
     if (kind == PageViewKind::HtmlView) {
         // The folder test is made with this platform's separator, which the address already
         // uses: nothing is turned round.
-        if (copy.find(Lower(folder)) == std::string::npos) {
+        if (copy.find(ascii::Lower(folder)) == std::string::npos) {
             const std::size_t first = address.find(kSeparator);
             return {true,
                     folder + (first == std::string::npos ? address : address.substr(first + 1))};

@@ -2,8 +2,8 @@
 #include "engine/FtpListing.h"
 
 #include <array>
-#include <cctype>
 
+#include "base/AsciiText.h"
 #include "engine/Clock.h"
 #include "engine/FtpListingLines.h"
 
@@ -60,11 +60,7 @@ int Month(std::string_view text) {
         "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     if (text.size() != 3) return 0;
     for (std::size_t m = 0; m < kMonths.size(); ++m) {
-        bool same = true;
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (std::tolower(static_cast<unsigned char>(text[i])) != kMonths[m][i]) same = false;
-        }
-        if (same) return static_cast<int>(m) + 1;
+        if (ascii::EqualsNoCase(text, kMonths[m])) return static_cast<int>(m) + 1;
     }
     return 0;
 }
@@ -227,11 +223,11 @@ std::optional<FtpEntry> ParseDos(std::string_view line, const std::vector<Token>
     int hour = 0, minute = 0;
     if (time.size() != 5 || !ClockTime(time, hour, minute)) return std::nullopt;
     if (!half.empty()) {
-        const char h = static_cast<char>(std::toupper(static_cast<unsigned char>(half[0])));
-        if ((h != 'A' && h != 'P') || (half[1] != 'M' && half[1] != 'm') || hour < 1 || hour > 12) {
+        const char h = ascii::Lower(half[0]);
+        if ((h != 'a' && h != 'p') || ascii::Lower(half[1]) != 'm' || hour < 1 || hour > 12) {
             return std::nullopt;
         }
-        hour = hour % 12 + (h == 'P' ? 12 : 0);
+        hour = hour % 12 + (h == 'p' ? 12 : 0);
     }
     if (++next >= tokens.size()) return std::nullopt;
 

@@ -2,10 +2,10 @@
 #include "engine/HttpFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 
+#include "base/AsciiText.h"
 #include "engine/Clock.h"
 #include "engine/HttpConnection.h"
 #include "engine/HttpDate.h"
@@ -19,20 +19,8 @@ namespace {
 // What a request left unread on close is read away so its connection can serve the next.
 constexpr std::size_t kDrainLimit = 65536;
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+using ascii::Lower;
+using ascii::Trim;
 
 std::string HeaderName(std::string_view line) {
     const std::size_t colon = line.find(':');

@@ -2,9 +2,9 @@
 #include "engine/InternetSession.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
+#include "base/AsciiText.h"
 #include "engine/Clock.h"
 #include "engine/SplitServer.h"
 #include "engine/StatusText.h"
@@ -17,14 +17,6 @@ constexpr std::uint32_t kDefaultConnectTimeoutMs = 30000;
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
 }
 
 // libcurl's progress report, called on the thread that drives the transfer.
@@ -110,10 +102,10 @@ HttpConnection* InternetSession::GetHttpConnection(const std::string& server, in
     if (m_closed) throw InternetException(kErrorInternetIncorrectHandleState, "session closed");
     std::string_view rest = server;
     bool secure = false;
-    if (StartsWithNoCase(rest, "https://")) {
+    if (ascii::StartsWithNoCase(rest, "https://")) {
         secure = true;
         rest.remove_prefix(8);
-    } else if (StartsWithNoCase(rest, "http://")) {
+    } else if (ascii::StartsWithNoCase(rest, "http://")) {
         rest.remove_prefix(7);
     }
     std::string host;

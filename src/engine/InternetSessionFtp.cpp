@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The FTP operations of InternetSession.
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
+#include "base/AsciiText.h"
 #include "engine/FtpConnection.h"
 #include "engine/FtpFile.h"
 #include "engine/FtpHandle.h"
@@ -61,8 +61,7 @@ FtpFile* InternetSession::OpenURL(const std::string& url, std::uintptr_t context
         curl_url_cleanup(parts);
         throw InternetException(kErrorInternetInvalidUrl, url);
     }
-    std::string scheme = UrlPart(parts, CURLUPART_SCHEME, 0);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string scheme = ascii::Lower(UrlPart(parts, CURLUPART_SCHEME, 0));
     std::string host = UrlPart(parts, CURLUPART_HOST, 0);
     const std::string portText = UrlPart(parts, CURLUPART_PORT, 0);
     std::string path = UrlPart(parts, CURLUPART_PATH, CURLU_URLDECODE);

@@ -2,14 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "base/WholeFile.h"
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
 #include "engine/StyleSheetScanner.h"
-#include "site/SiteFileIo.h"
 
 int MyParser::ParseStyles(const std::string& page, const std::string& localPath, bool styleSheet) {
     std::string text;
-    if (!ReadWholeFile(localPath, text).empty()) return -1;
+    if (ReadWholeFile(localPath, text)) return -1;
     SetActivity(m_Index, 3);
     std::vector<StyleReference> references;
     if (styleSheet) {

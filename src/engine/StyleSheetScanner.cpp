@@ -4,6 +4,8 @@
 // quote does not end a string.
 #include "engine/StyleSheetScanner.h"
 
+#include "base/AsciiText.h"
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -31,25 +33,11 @@ bool IsNameChar(char c) {
            c == '_' || byte >= 0x80;
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-}
+using ascii::FindNoCase;
+using ascii::Lower;
 
-// needle is lower case.
 bool HasAtNoCase(std::string_view text, std::size_t at, std::string_view needle) {
-    if (at > text.size() || text.size() - at < needle.size()) return false;
-    for (std::size_t i = 0; i < needle.size(); ++i)
-        if (Lower(text[at + i]) != needle[i]) return false;
-    return true;
-}
-
-// needle is lower case and begins with a character that has no case.
-std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
-    for (std::size_t at = text.find(needle[0], from); at != npos;
-         at = text.find(needle[0], at + 1)) {
-        if (HasAtNoCase(text, at, needle)) return at;
-    }
-    return npos;
+    return at <= text.size() && ascii::StartsWithNoCase(text.substr(at), needle);
 }
 
 void AppendUtf8(std::string& out, unsigned long code) {

@@ -6,22 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 
+#include "base/AsciiText.h"
 #include "engine/UrlResolver.h"
 
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 UrlParts SplitUrl(std::string_view base, std::string_view reference) {
     UrlParts parts;
@@ -49,14 +39,12 @@ std::string BuildUrl(const UrlParts& parts) {
 }
 
 bool IsFtpScheme(std::string_view scheme) {
-    std::string lower(scheme);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("ftp") != std::string::npos;
+    return ascii::FindNoCase(scheme, "ftp") != std::string_view::npos;
 }
 
 std::string NormalizeUrl(std::string_view address) {
     for (std::string_view scheme : {"HTTP:", "HTTPS:", "FTP:", "GOPHER:"}) {
-        if (StartsWithNoCase(address, scheme)) return std::string(address);
+        if (ascii::StartsWithNoCase(address, scheme)) return std::string(address);
     }
     std::string out = "HTTP:";
     if (!address.starts_with("//")) out += "//";
@@ -89,10 +77,9 @@ int IsHtmlFile(const std::string& path) {
         filled += static_cast<size_t>(got);
     }
     ::close(fd);
-    std::string text(buffer, filled);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view text(buffer, filled);
     for (std::string_view tag : {"<html>", "<head", "<body"}) {
-        if (text.find(tag) != std::string::npos) return 1;
+        if (ascii::FindNoCase(text, tag) != std::string_view::npos) return 1;
     }
     return 0;
 }

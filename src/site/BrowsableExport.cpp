@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/WholeFile.h"
 #include "engine/Globals.h"
 #include "engine/HtmlEscape.h"
 #include "engine/StyleSheetScanner.h"
@@ -17,7 +18,6 @@
 #include "site/ElemList.h"
 #include "site/ExportPaths.h"
 #include "site/ReferenceRewriter.h"
-#include "site/SiteFileIo.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +45,11 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
     return o == outer.end();
 }
 
+// The staging folder is put in place whole, so its files need no flush of their own: after a
+// crash the next export replaces the staging folder.
 std::string WriteFile(const fs::path& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "cannot write " + path.string() + ": " + std::strerror(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int error = errno;
-    if (std::fclose(file) != 0 || !written)
-        return "cannot write " + path.string() + ": " + std::strerror(written ? errno : error);
+    if (const std::error_code error = WriteFileAtomically(path, bytes, {.sync = false}))
+        return "cannot write " + path.string() + ": " + error.message();
     return "";
 }
 
@@ -184,7 +182,7 @@ ExportSummary ExportBrowsableCopy(const ExportSource& source, const std::string&
         const bool html = IsHtmlFile(localPath) != 0;
         if (html || IsStyleSheetFile(localPath, "")) {
             std::string text;
-            if (!ReadWholeFile(localPath, text).empty()) {
+            if (ReadWholeFile(localPath, text)) {
                 ++summary.missing;
                 continue;
             }

@@ -1,40 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "site/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <filesystem>
-
-namespace fs = std::filesystem;
+#include "base/AsciiText.h"
+#include "base/WholeFile.h"
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+using ascii::IsBlank;
+using ascii::Trim;
 
 bool IsQuote(char c) {
     return c == '"' || c == '\'';
@@ -88,55 +63,6 @@ bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-std::error_code LastError() {
-    return std::error_code(errno, std::generic_category());
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The file a chain of symbolic links at path ends in, or path itself; written through so
-// that a link into a folder of kept configuration files stays a link.
-fs::path LinkTarget(fs::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec) break;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;
-}
-
-// Opens a new file beside target for writing, honouring the umask like any other new file.
-int CreateTemporary(const fs::path& folder, const fs::path& target, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = (folder / ("." + target.filename().string() + ".tmp-" +
-                              std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                       .string();
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
@@ -162,54 +88,13 @@ IniFile::IniFile(std::string_view text) {
 }
 
 IniFile IniFile::Load(const std::string& path, std::error_code& ec) {
-    ec.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ec = LastError();
-        return IniFile();
-    }
     std::string text;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ec = std::make_error_code(std::errc::is_a_directory);
-    } else {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) ec = LastError();
-            if (got <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
+    ec = ReadWholeFile(path, text);
     return ec ? IniFile() : IniFile(text);
 }
 
 bool IniFile::Save(const std::string& path) const {
-    if (path.empty()) return false;
-    const fs::path target = LinkTarget(path);
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return false;
-
-    struct stat old {};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
-    std::string tempPath;
-    const int fd = CreateTemporary(folder, target, tempPath);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, Text()) && (!hadOld || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
+    return !WriteFileAtomically(path, Text(), {.makeFolder = true});
 }
 
 long IniFile::FindEntry(std::string_view section, std::string_view key) const {
@@ -217,8 +102,8 @@ long IniFile::FindEntry(std::string_view section, std::string_view key) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const LineKind line = Classify(m_lines[i].text);
         if (line.kind == LineKind::Section)
-            inSection = EqualsNoCase(line.name, section);
-        else if (inSection && line.kind == LineKind::Entry && EqualsNoCase(line.name, key))
+            inSection = ascii::EqualsNoCase(line.name, section);
+        else if (inSection && line.kind == LineKind::Entry && ascii::EqualsNoCase(line.name, key))
             return static_cast<long>(i);
     }
     return -1;
@@ -254,7 +139,7 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         const LineKind line = Classify(m_lines[i].text);
         if (line.kind == LineKind::Section) {
             if (sectionLine >= 0) break;
-            if (EqualsNoCase(line.name, section)) {
+            if (ascii::EqualsNoCase(line.name, section)) {
                 sectionLine = static_cast<long>(i);
                 insertAt = i + 1;
             }

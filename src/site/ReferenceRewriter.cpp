@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/AsciiText.h"
 #include "engine/PercentEscape.h"
 #include "engine/StyleSheetScanner.h"
 #include "engine/TagValues.h"
@@ -19,9 +20,8 @@ struct Span {
 };
 
 bool IsWebScheme(std::string_view scheme) {
-    std::string lower(scheme);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
-    return lower.empty() || lower == "http:" || lower == "https:" || lower == "ftp:";
+    return scheme.empty() || ascii::EqualsNoCase(scheme, "http:") ||
+           ascii::EqualsNoCase(scheme, "https:") || ascii::EqualsNoCase(scheme, "ftp:");
 }
 
 // Bytes that would end or break the reference around an absolute address written in place.

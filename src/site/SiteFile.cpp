@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/WholeFile.h"
 #include "engine/Globals.h"
 #include "site/Archive.h"
-#include "site/SiteFileIo.h"
+#include "site/FileMessages.h"
 
 namespace {
 
@@ -148,7 +149,8 @@ std::string ParseSite(std::string_view bytes, const std::string& nameForMessages
 
 std::string WriteSiteFile(const std::string& path, const std::string& startAddress,
                           const ElemList& list) {
-    return WriteFileAtomically(path, SerializeSite(startAddress, list));
+    const std::error_code error = WriteFileAtomically(path, SerializeSite(startAddress, list));
+    return error ? WriteFailureMessage(error, path) : std::string();
 }
 
 std::string ReadSiteFile(const std::string& path, std::string& startAddress, ElemList& list,
@@ -156,7 +158,7 @@ std::string ReadSiteFile(const std::string& path, std::string& startAddress, Ele
     startAddress.clear();
     counts = {};
     std::string bytes;
-    std::string error = ReadWholeFile(path, bytes);
-    if (!error.empty()) return error;
+    if (const std::error_code error = ReadWholeFile(path, bytes))
+        return ReadFailureMessage(error, path);
     return ParseSite(bytes, path, startAddress, list, counts);
 }

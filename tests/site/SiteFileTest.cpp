@@ -407,6 +407,20 @@ TEST(SiteFile, SavingReplacesTheFileWhole) {
     EXPECT_EQ(testsupport::ListFiles(dir.path()), std::vector<std::string>{"site.tlx"});
 }
 
+TEST(SiteFile, SavingThroughALinkWritesTheLinkedDocument) {
+    TempDir dir;
+    testsupport::WriteFile(dir / "keep/real.tlx", "old contents");
+    std::filesystem::create_symlink("keep/real.tlx", dir / "link.tlx");
+    ElemList list;
+    Add(list, "http://a/");
+
+    ASSERT_EQ(WriteSiteFile(dir / "link.tlx", "http://a/", list), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tlx"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "keep/real.tlx"), OneElementBytes());
+    // The temporary file was made beside the file written, and is gone.
+    EXPECT_EQ(testsupport::ListFiles(dir / "keep"), std::vector<std::string>{"real.tlx"});
+}
+
 TEST(SiteFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     TempDir dir;
     const std::string path = dir / "site.tlx";

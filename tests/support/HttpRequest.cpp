@@ -1,23 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "support/HttpRequest.h"
 
-#include <strings.h>
+#include "base/AsciiText.h"
 
 namespace testsupport {
 namespace {
 
-std::string Trim(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    const std::size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+std::string Trim(std::string_view text) {
+    return std::string(ascii::Trim(text));
 }
 
 }  // namespace
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 bool HasToken(const std::string& list, const std::string& token) {
     std::size_t start = 0;
@@ -27,7 +20,7 @@ bool HasToken(const std::string& list, const std::string& token) {
         std::size_t a = list.find_first_not_of(" \t", start);
         std::size_t b = list.find_last_not_of(" \t", end == 0 ? 0 : end - 1);
         if (a != std::string::npos && a < end && b != std::string::npos && b >= a &&
-            EqualsNoCase(list.substr(a, b - a + 1), token)) {
+            ascii::EqualsNoCase(list.substr(a, b - a + 1), token)) {
             return true;
         }
         start = end + 1;
@@ -37,14 +30,14 @@ bool HasToken(const std::string& list, const std::string& token) {
 
 bool HasHeader(const HeaderList& headers, const std::string& name) {
     for (const auto& [key, value] : headers) {
-        if (EqualsNoCase(key, name)) return true;
+        if (ascii::EqualsNoCase(key, name)) return true;
     }
     return false;
 }
 
 std::string Request::Header(const std::string& name) const {
     for (const auto& [key, value] : headers) {
-        if (EqualsNoCase(key, name)) return value;
+        if (ascii::EqualsNoCase(key, name)) return value;
     }
     return "";
 }

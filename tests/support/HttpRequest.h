@@ -25,7 +25,6 @@ struct Request {
 // nothing when the request line is not "METHOD TARGET [VERSION]".
 std::optional<Request> ParseRequestHead(const std::string& head, int connectionId);
 
-bool EqualsNoCase(const std::string& a, const std::string& b);
 bool HasHeader(const HeaderList& headers, const std::string& name);
 // Whether a comma-separated header value such as "keep-alive, Upgrade" holds token.
 bool HasToken(const std::string& list, const std::string& token);

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/AsciiText.h"
 #include "support/SystemPython.h"
 
 extern char** environ;
@@ -165,10 +165,7 @@ std::size_t TestFtpServer::CountCommands(const std::string& verb) const {
     std::size_t count = 0;
     for (const std::string& line : Commands()) {
         const std::string first = line.substr(0, line.find(' '));
-        if (first.size() == verb.size() &&
-            strncasecmp(first.c_str(), verb.c_str(), verb.size()) == 0) {
-            ++count;
-        }
+        if (ascii::EqualsNoCase(first, verb)) ++count;
     }
     return count;
 }

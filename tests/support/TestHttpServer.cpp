@@ -15,6 +15,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "base/AsciiText.h"
 #include "support/HttpDateText.h"
 
 namespace testsupport {
@@ -360,7 +361,7 @@ bool TestHttpServer::Answer(int fd, const Request& request) {
     bool keepAlive = request.version == "HTTP/1.1" ? !HasToken(connectionHeader, "close")
                                                    : HasToken(connectionHeader, "keep-alive");
     for (const auto& [key, value] : response.headers) {
-        if (EqualsNoCase(key, "Connection") && HasToken(value, "close")) keepAlive = false;
+        if (ascii::EqualsNoCase(key, "Connection") && HasToken(value, "close")) keepAlive = false;
     }
     if (response.omitContentLength && !response.chunked && !bodiless) keepAlive = false;
     if (response.hostile != Hostile::None && response.hostile != Hostile::Trickle &&
