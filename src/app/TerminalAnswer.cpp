@@ -13,16 +13,17 @@ constexpr std::string_view kUsage =
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
-    "Options of the Qt toolkit (-platform NAME, ...) are accepted too.\n"
+    "Options of the Qt toolkit (-platform NAME, ...) are accepted too, and options of the\n"
+    "browser engine after --webEngineArgs.\n"
     "Settings: $XDG_CONFIG_HOME/Trawlix/dnld.ini (or the file named by TRAWLIX_INI).\n";
 
 }  // namespace
 
 std::optional<int> AnswerOnTerminal(int argc, char** argv, const std::string& version,
-                                    std::FILE* out) {
+                                    std::FILE* out, std::FILE* err) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--") break;
+        if (arg == "--" || arg == "--webEngineArgs") break;
         if (arg == "--help" || arg == "-h") {
             std::fwrite(kUsage.data(), 1, kUsage.size(), out);
             return 0;
@@ -32,5 +33,18 @@ std::optional<int> AnswerOnTerminal(int argc, char** argv, const std::string& ve
             return 0;
         }
     }
+    // The toolkit's own options have one dash; those it does not know are refused after it
+    // has taken its own (RefuseUnknownOption).
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--" || arg == "--webEngineArgs") break;
+        if (arg.size() > 2 && arg.substr(0, 2) == "--") return RefuseUnknownOption(arg, err);
+    }
     return std::nullopt;
+}
+
+int RefuseUnknownOption(std::string_view option, std::FILE* err) {
+    std::fprintf(err, "trawlix: unknown option: %.*s; see trawlix --help\n",
+                 static_cast<int>(option.size()), option.data());
+    return 2;
 }

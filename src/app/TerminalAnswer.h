@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // "--help" and "--version" are answered on the terminal before the toolkit starts, so they
-// work without a display. The program's exit status when one of them was given, else nothing.
+// work without a display, and so is an option of two dashes that the program does not know.
+// The program's exit status when one of them was given, else nothing.
 std::optional<int> AnswerOnTerminal(int argc, char** argv, const std::string& version,
-                                    std::FILE* out);
+                                    std::FILE* out, std::FILE* err);
+
+// Says on err that the option is not known; the exit status of a usage error.
+int RefuseUnknownOption(std::string_view option, std::FILE* err);

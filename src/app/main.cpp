@@ -5,11 +5,16 @@
 #include "app/TerminalAnswer.h"
 
 int main(int argc, char** argv) {
-    if (const auto answered = AnswerOnTerminal(argc, argv, TRAWLIX_VERSION, stdout))
+    if (const auto answered = AnswerOnTerminal(argc, argv, TRAWLIX_VERSION, stdout, stderr))
         return *answered;
     // The browser of the page pane shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The toolkit has taken the options it knows; any other is a mistake of the caller's.
+    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+        if (arg == QLatin1String("--") || arg == QLatin1String("--webEngineArgs")) break;
+        if (arg.startsWith(u'-')) return RefuseUnknownOption(arg.toStdString(), stderr);
+    }
     int result = 1;
     {
         CVandorApp app;

@@ -48,7 +48,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     std::string usageError = parsed.error;
     if (usageError.empty() && options.url) usageError = StartAddressProblem(*options.url);
     if (!usageError.empty()) {
-        Print(err, "trawlix-cli: " + usageError + "\n\n" + CliUsage());
+        Print(err, "trawlix-cli: " + usageError + "; see trawlix-cli --help\n");
         return kExitUsage;
     }
 

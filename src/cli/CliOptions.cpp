@@ -32,8 +32,8 @@ struct NumberOption {
 };
 
 const NumberOption kNumberOptions[] = {
-    {"--threads", &CliOptions::threads, 1, kMaxWorkers, true,
-     "a number from 1 (above 16 means 16)"},
+    {"--threads", &CliOptions::threads, 0, kMaxWorkers, true,
+     "a number from 0 (0 means 1, above 16 means 16)"},
     {"--area", &CliOptions::area, 0, 2, false, "0, 1 or 2"},
     {"--types", &CliOptions::types, 0, 2, false, "0, 1 or 2"},
     {"--depth", &CliOptions::depth, 0, 65535, false, "a number from 0 to 65535"},
@@ -162,8 +162,9 @@ std::string CliUsage() {
            "  --settings FILE   the INI file to read (default: the user's dnld.ini, or "
            "TRAWLIX_INI)\n"
            "  --folder DIR      download folder          (overrides \"DownloadFolder\")\n"
-           "  --threads N       number of workers        (overrides \"NumberOfTreads\"; above "
-           "16 means 16)\n"
+           "  --threads N       number of workers        (overrides \"NumberOfTreads\"; 0 means "
+           "1,\n"
+           "                    above 16 means 16)\n"
            "  --area 0|1|2      download area            (overrides \"InternetArea\")\n"
            "  --types 0|1|2     kinds of files           (overrides \"FileTypesArea\")\n"
            "  --depth N         steps away from the start server in area 2 (overrides "

@@ -67,8 +67,9 @@ void CVandorDoc::PrepareStart() {
         return value;
     };
     constexpr int kAny = std::numeric_limits<int>::max();
+    // Without a worker nothing would ever be fetched: 0 means one worker, above 16 means 16.
     m_nThreads =
-        std::min(read(keys::NumberOfTreads, defaults::NumberOfTreads, 0, kAny), kMaxWorkers);
+        std::clamp(read(keys::NumberOfTreads, defaults::NumberOfTreads, 0, kAny), 1, kMaxWorkers);
     WorkerCount = m_nThreads;
     m_nInternetArea = read(keys::InternetArea, defaults::InternetArea, 0, 2);
     m_nFileTypesArea = read(keys::FileTypesArea, defaults::FileTypesArea, 0, 2);

@@ -2,6 +2,7 @@
 // The real trawlix-cli against a site served on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <string>
@@ -153,8 +154,15 @@ TEST_F(CliEndToEnd, ExitStatuses) {
          2,
          "site.tlx: its folder",
          ""},
-        {{"--area", "5", server.url("/index.html")}, 2, "Usage: trawlix-cli", ""},
-        {{}, 2, "no start address", ""},
+        {{"--area", "5", server.url("/index.html")},
+         2,
+         "trawlix-cli: --area takes 0, 1 or 2, not \"5\"; see trawlix-cli --help\n",
+         ""},
+        {{"--bogus", server.url("/index.html")},
+         2,
+         "trawlix-cli: unknown option: --bogus; see trawlix-cli --help\n",
+         ""},
+        {{}, 2, "no start address: give a URL or --open FILE; see trawlix-cli --help\n", ""},
         {{"--help"}, 0, "", "Usage: trawlix-cli [options] [URL]"},
         {{"--version"}, 0, "", "trawlix-cli 1.1.0\n"},
     };
@@ -166,6 +174,7 @@ TEST_F(CliEndToEnd, ExitStatuses) {
         EXPECT_TRUE(Contains(result.out, c.outPart)) << name << ": " << result.out;
         if (c.exitCode == 2) {
             EXPECT_EQ(result.out, "") << name;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << name;
         }
         if (c.exitCode == 0) {
             EXPECT_EQ(result.err, "") << name;

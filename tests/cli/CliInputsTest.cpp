@@ -131,6 +131,8 @@ TEST_F(CliInputs, ByteCountsPastTwoGigabytesAreShownRight) {
     for (std::int32_t size : sizes) {
         auto element = std::make_unique<sElemList>();
         element->m_Url = server.url("/docs/" + std::to_string(size));
+        // The one worker re-checks it and hears that it is unchanged.
+        server.Serve("/docs/" + std::to_string(size), {.status = 304});
         element->m_bLoaded = 1;
         element->m_nSize = size;
         list.AddTail(std::move(element));

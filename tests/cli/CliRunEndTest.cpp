@@ -28,23 +28,35 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-TEST(CliRunEnd, ADocumentWithOpenElementsButNoWorkersEnds) {
+// Zero workers, from the settings file or the command line, means one: a download always has
+// a worker to fetch its open elements.
+TEST(CliRunEnd, ZeroWorkersMeansOne) {
     TestHttpServer server;
     server.Serve("/a.html", {.body = "<html>a</html>"});
-    TempDir run, downloads;
+    TempDir run;
     ElemList list;
     auto element = std::make_unique<sElemList>();
     element->m_Url = server.url("/a.html");
     list.AddTail(std::move(element));
     ASSERT_EQ(WriteSiteFile(run / "site.tlx", server.url("/a.html"), list), "");
     WriteFile(run / "none.ini", "[Setup]\nNumberOfTreads=0\n");
+    WriteFile(run / "default.ini", "[Setup]\n");
 
-    const auto result = RunCli({"--settings", run / "none.ini", "--folder", downloads.path(),
-                                "--quiet", "--open", run / "site.tlx"},
-                               run.path());
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "Trawlix: 1 known, 0 stored, 0000 KB received\n");
-    EXPECT_TRUE(server.Requests().empty());
+    const std::vector<std::string> cases[] = {
+        {"--settings", run / "none.ini"},
+        {"--settings", run / "default.ini", "--threads", "0"},
+    };
+    for (const auto& options : cases) {
+        TempDir downloads;
+        std::vector<std::string> args = options;
+        args.insert(args.end(),
+                    {"--folder", downloads.path(), "--quiet", "--open", run / "site.tlx"});
+        const auto result = RunCli(args, run.path());
+        EXPECT_EQ(result.exitCode, 0) << options.back() << ": " << result.err;
+        EXPECT_EQ(ListFiles(downloads.path()), std::vector<std::string>{server.host() + "/a.html"})
+            << options.back();
+    }
+    EXPECT_EQ(server.RequestsFor("/a.html").size(), 2u);
 }
 
 TEST(CliRunEnd, InputThatCanGiveNoCopyIsRefusedWithAMessage) {

@@ -177,15 +177,17 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
         std::string expectedPrefix;
     };
     const std::vector<Case> cases = {
-        {0, "http://host/docs/index.html", "//host/docs/"},
-        {1, "http://host/docs/index.html", "//host/"},
-        {2, "ftp://host/pub/", "//host/"},
-        {0, "host/docs/", "//host/docs/"},
+        {0, "http://127.0.0.1:1/docs/index.html", "//127.0.0.1:1/docs/"},
+        {1, "http://127.0.0.1:1/docs/index.html", "//127.0.0.1:1/"},
+        {2, "ftp://127.0.0.1:1/pub/", "//127.0.0.1:1/"},
+        {0, "127.0.0.1:1/docs/", "//127.0.0.1:1/docs/"},
         // Out of range: reported, and the default (area 0) is used for this run.
-        {7, "http://host/docs/", "//host/docs/"},
-        {-1, "http://host/docs/index.html", "//host/docs/"},
+        {7, "http://127.0.0.1:1/docs/", "//127.0.0.1:1/docs/"},
+        {-1, "http://127.0.0.1:1/docs/index.html", "//127.0.0.1:1/docs/"},
     };
+    // Zero workers means one; its element goes to a port that refuses at once.
     WriteSetupInt(keys::NumberOfTreads, 0);
+    WriteSetupInt(keys::Delay, 0);
     for (const Case& c : cases) {
         WriteSetupInt(keys::InternetArea, c.area);
         CVandorDoc doc(frame, nullptr, nullptr, nullptr);
@@ -202,9 +204,9 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
                                                  ", outside 0 to 2: 0 is used instead");
         }
         frame.messages.clear();
-        // No worker is started, yet the document counts as running.
         EXPECT_TRUE(doc.IsRunning());
-        EXPECT_EQ(DownloadRunning.load(), 0);
+        EXPECT_EQ(doc.m_nThreads, 1);
+        EXPECT_EQ(WorkerCount.load(), 1);
         doc.OnSiteDownload();
     }
 
