@@ -23,7 +23,7 @@ std::string FormatIfModifiedSince(std::int64_t time) {
     std::tm tm{};
     if (!ToGmt(time, tm)) return {};
     char line[96];
-    std::snprintf(line, sizeof line, "If-Modified-Since: %s, %d %s %d %02d:%02d:%02d GMT",
+    std::snprintf(line, sizeof line, "If-Modified-Since: %s, %02d %s %d %02d:%02d:%02d GMT",
                   kWeekdays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return line;

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// The If-Modified-Since line for a stored time (seconds since 1970), in GMT:
-// "If-Modified-Since: Mon, 5 Jul 1999 07:08:09 GMT".
+// The If-Modified-Since line for a stored time (seconds since 1970), in GMT, as an IMF-fixdate:
+// "If-Modified-Since: Mon, 05 Jul 1999 07:08:09 GMT". The day has two digits: servers ignore a
+// line whose date is no HTTP-date, and answer such a re-check with the whole body.
 std::string FormatIfModifiedSince(std::int64_t time);
 
 // Reads an HTTP date (RFC 1123, RFC 850 or asctime form) into seconds since 1970.

@@ -85,13 +85,13 @@ class HttpRetrievalTest : public ::testing::Test {
     MyParser parser;
 };
 
-TEST_F(HttpRetrievalTest, IfModifiedSinceLineHasEnglishNamesAndNoLeadingZeroDay) {
+TEST_F(HttpRetrievalTest, IfModifiedSinceLineIsAnImfFixdate) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {k5Jul1999At070809, "If-Modified-Since: Mon, 5 Jul 1999 07:08:09 GMT"},
-        {0, "If-Modified-Since: Thu, 1 Jan 1970 00:00:00 GMT"},
+        {k5Jul1999At070809, "If-Modified-Since: Mon, 05 Jul 1999 07:08:09 GMT"},
+        {0, "If-Modified-Since: Thu, 01 Jan 1970 00:00:00 GMT"},
         {951868799, "If-Modified-Since: Tue, 29 Feb 2000 23:59:59 GMT"},
         {1796898030, "If-Modified-Since: Thu, 10 Dec 2026 10:20:30 GMT"},
-        {4102444800, "If-Modified-Since: Fri, 1 Jan 2100 00:00:00 GMT"},
+        {4102444800, "If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT"},
     };
     for (const auto& [time, line] : cases) EXPECT_EQ(FormatIfModifiedSince(time), line);
 }
