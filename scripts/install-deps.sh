@@ -17,7 +17,7 @@ test_packages=(
     git
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format clang libclang-rt-14-dev
-    python3 python3-pyftpdlib
+    python3 python3-pyftpdlib nginx-light jq
     dbus-daemon python3-dbus python3-gi
     desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils man-db
     dpkg-dev fakeroot lintian strace bash-completion

@@ -15,6 +15,7 @@
 #include "cli/SettingsOverlay.h"
 #include "cli/StartChecks.h"
 #include "cli/StopSignal.h"
+#include "engine/PartFiles.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
 #include "site/StatsTicker.h"
@@ -108,10 +109,12 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         }
         if (options.url) frame.SetAddressText(*options.url);
 
-        end = CliDownload(doc, frame, progress, out, display).Run();
+        end = CliDownload(doc, frame, progress, out, err, display).Run();
         if (end == CliDownload::End::Abandoned) {
             // Workers are still in a transfer: leave without waiting for them or saving.
             Print(err, "trawlix-cli: stopped without waiting for the workers\n");
+            // The transfers still running are given up: their half-written files go with them.
+            PartFiles::RemoveOpen();
             overlay.reset();
             std::_Exit(kExitSignalBase + StopSignal::LastSignal());
         }

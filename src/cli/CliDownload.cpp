@@ -39,8 +39,13 @@ TerminalSize SizeOf(std::FILE* out) {
 }  // namespace
 
 CliDownload::CliDownload(CVandorDoc& doc, CliFrame& frame, const ProgressState& progress,
-                         std::FILE* out, bool display)
-    : m_doc(doc), m_frame(frame), m_progress(progress), m_out(out), m_display(display) {}
+                         std::FILE* out, std::FILE* err, bool display)
+    : m_doc(doc),
+      m_frame(frame),
+      m_progress(progress),
+      m_out(out),
+      m_err(err),
+      m_display(display) {}
 
 CliDownload::End CliDownload::Run() {
     if (StopSignal::Count() > 0) return End::Interrupted;
@@ -69,6 +74,17 @@ CliDownload::End CliDownload::Run() {
         Pace(nextStart);
     }
     if (m_doc.IsRunning()) m_doc.OnSiteDownload();
+    if (end == End::Interrupted) {
+        // Said at once and whatever the display: the workers may take a while over their
+        // elements, and a second signal is the only way not to wait for them.
+        std::fprintf(m_err,
+                     "Stopping: waiting for %d workers to finish their elements (Ctrl+C again to "
+                     "abandon them)\n",
+                     m_doc.WorkersInElement());
+        std::fflush(m_err);
+        // The display goes on below the notice instead of drawing over it.
+        m_drawnLines = 0;
+    }
 
     // The workers finish the element they are on; a further signal gives up waiting for them.
     const int signalsAtStop = StopSignal::Count();

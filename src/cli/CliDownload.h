@@ -23,9 +23,9 @@ class CliDownload {
         Abandoned,    // a further signal while the workers were still finishing
     };
 
-    // display: draw the progress display into out (a terminal).
+    // display: draw the progress display into out (a terminal). err gets the notice of a stop.
     CliDownload(CVandorDoc& doc, CliFrame& frame, const ProgressState& progress, std::FILE* out,
-                bool display);
+                std::FILE* err, bool display);
     CliDownload(const CliDownload&) = delete;
     CliDownload& operator=(const CliDownload&) = delete;
 
@@ -43,6 +43,7 @@ class CliDownload {
     CliFrame& m_frame;
     const ProgressState& m_progress;
     std::FILE* m_out;
+    std::FILE* m_err;
     bool m_display;
     StatsFigures m_figures;
     int m_drawnLines = 0;

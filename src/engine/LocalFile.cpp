@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "engine/PartFiles.h"
+
 namespace {
 
 std::string Directory(const std::string& path) {
@@ -44,10 +46,12 @@ bool LocalFile::Create(const std::string& target) {
     m_error = 0;
     const std::string directory = Directory(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = directory + ".trawlix-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(serial.fetch_add(1)) + ".part";
+        m_temporary = PartFiles::NameFor(directory, serial.fetch_add(1));
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) return true;
+        if (m_fd >= 0) {
+            PartFiles::Opened(m_temporary);
+            return true;
+        }
         if (errno != EEXIST) break;
     }
     m_error = errno == ENOENT ? MissingDirectoryReason(directory) : errno;
@@ -92,6 +96,7 @@ bool LocalFile::Commit() {
         Discard();
         return false;
     }
+    PartFiles::Closed(m_temporary);
     m_temporary.clear();
     return true;
 }
@@ -101,6 +106,9 @@ void LocalFile::Discard() {
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        PartFiles::Closed(m_temporary);
+    }
     m_temporary.clear();
 }

@@ -8,6 +8,7 @@
 #include "engine/Globals.h"
 #include "engine/LocalNaming.h"
 #include "engine/MyParser.h"
+#include "engine/PartFiles.h"
 #include "engine/UrlUtils.h"
 #include "site/ElemList.h"
 
@@ -33,6 +34,8 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     TransferOutcome outcome;
     outcome.requestResult = 0;
     if (!localPath.empty()) {
+        // Files a copy that has ended left behind in this directory go before it is written.
+        PartFiles::SweepOnce(localPath.substr(0, localPath.rfind('/') + 1));
         outcome = IsFtpScheme(target.parts.scheme) ? FtpGet(target.canonical, localPath)
                                                    : HttpGet(target.canonical, localPath);
     }

@@ -9,6 +9,7 @@
 #include "engine/Clock.h"
 #include "engine/Globals.h"
 #include "engine/OneThread.h"
+#include "engine/PartFiles.h"
 #include "engine/UrlUtils.h"
 #include "engine/WorkSignal.h"
 #include "site/FrameServices.h"
@@ -56,6 +57,7 @@ void CVandorDoc::PrepareStart() {
     m_frame.SavePane(0);
 
     m_DownloadFolder = ReadDownloadFolder();
+    PartFiles::StartRun();
 
     // A value outside its range is replaced by its default for this run and reported; the
     // file keeps it.
@@ -267,6 +269,12 @@ bool CVandorDoc::IsDrained() {
 int CVandorDoc::LiveWorkers() const {
     return static_cast<int>(std::count_if(m_workers.begin(), m_workers.end(),
                                           [](const auto& worker) { return !worker->Finished(); }));
+}
+
+int CVandorDoc::WorkersInElement() const {
+    return static_cast<int>(std::count_if(
+        m_workers.begin(), m_workers.end(),
+        [](const auto& worker) { return !worker->Finished() && worker->HoldsElement(); }));
 }
 
 void CVandorDoc::WaitForWorkers() {

@@ -61,6 +61,8 @@ class CVandorDoc {
     bool IsDrained();
     // Workers of this document still inside their loop.
     int LiveWorkers() const;
+    // Of them, the ones busy with an element.
+    int WorkersInElement() const;
     // Blocks until every worker of this document has left its loop.
     void WaitForWorkers();
     // Stops the download and cuts the transfers in flight: each worker leaves its element as

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// Stopping trawlix-cli with signals, and the temporary files of transfers it or another copy
+// left in the download folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "support/TempDir.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+using clitest::CliProcess;
+using clitest::ProcessResult;
+using testsupport::ListFiles;
+using testsupport::ReadFile;
+using testsupport::Response;
+using testsupport::TempDir;
+using testsupport::TestHttpServer;
+using testsupport::WaitFor;
+using testsupport::WriteFile;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> PartFilesIn(const std::string& folder) {
+    std::vector<std::string> parts;
+    for (const std::string& file : ListFiles(folder))
+        if (file.ends_with(".part")) parts.push_back(file);
+    return parts;
+}
+
+// The id of a process that has ended: a child that exits at once, reaped.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+class StopAndLeftovers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Response slow;
+        slow.body = std::string(400, 's');
+        slow.contentType = "application/octet-stream";
+        slow.hostile = testsupport::Hostile::Trickle;
+        slow.trickleInterval = std::chrono::milliseconds(50);
+        server.Serve("/slow1.bin", slow);
+        server.Serve("/slow2.bin", slow);
+        server.Serve(
+            "/index.html",
+            {.body = "<html><a href=\"slow1.bin\">1</a><a href=\"slow2.bin\">2</a></html>"});
+    }
+
+    TestHttpServer server;
+    TempDir run;
+    TempDir folder;
+};
+
+TEST_F(StopAndLeftovers, FirstSignalIsAnnouncedSecondAbandonsAndLeavesNoPartFiles) {
+    CliProcess cli({"--quiet", "--folder", folder.path(), "--types", "2", "--threads", "3",
+                    server.url("/index.html")},
+                   run.path());
+    ASSERT_TRUE(server.WaitForRequests(3, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor([&] { return PartFilesIn(folder.path()).size() == 2; }));
+
+    cli.Signal(SIGINT);
+    // Said while the workers are still in their transfers, --quiet or not.
+    EXPECT_TRUE(WaitFor([&] {
+        return Contains(ReadFile(run / "stderr"),
+                        "Stopping: waiting for 2 workers to finish their elements (Ctrl+C again "
+                        "to abandon them)\n");
+    })) << ReadFile(run / "stderr");
+    EXPECT_EQ(PartFilesIn(folder.path()).size(), 2u);
+
+    cli.Signal(SIGINT);
+    const ProcessResult result = cli.Wait();
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_TRUE(Contains(result.err, "stopped without waiting")) << result.err;
+    EXPECT_EQ(PartFilesIn(folder.path()), std::vector<std::string>{});
+}
+
+TEST_F(StopAndLeftovers, RunRemovesPartFilesOfEndedProcessesOnlyInTheFoldersItWrites) {
+    server.Serve("/index.html", {.body = "<html>x</html>"});
+    const std::string host = folder / (server.host() + "/");
+    const std::string other = folder / "elsewhere/";
+    const std::string dead = ".trawlix-" + std::to_string(EndedProcess()) + "-7.part";
+    // This test process stands for a copy still running in the same folder.
+    const std::string live = ".trawlix-" + std::to_string(::getpid()) + "-3.part";
+    for (const std::string& name : {dead, live, std::string(".trawlix-x-1.part")}) {
+        WriteFile(host + name, "half");
+        WriteFile(other + name, "half");
+    }
+
+    const ProcessResult result = clitest::RunCli(
+        {"--quiet", "--folder", folder.path(), server.url("/index.html")}, run.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string hostDir = server.host() + "/";
+    std::vector<std::string> expected = {"elsewhere/" + dead,           "elsewhere/" + live,
+                                         "elsewhere/.trawlix-x-1.part", hostDir + live,
+                                         hostDir + ".trawlix-x-1.part", hostDir + "index.html"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListFiles(folder.path()), expected);
+}
+
+}  // namespace
