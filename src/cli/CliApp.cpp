@@ -10,6 +10,7 @@
 #include "cli/CliExport.h"
 #include "cli/CliFrame.h"
 #include "cli/CliOptions.h"
+#include "cli/CliServe.h"
 #include "cli/ProgressState.h"
 #include "cli/RunReport.h"
 #include "cli/SettingsOverlay.h"
@@ -51,6 +52,14 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     if (!usageError.empty()) {
         Print(err, "trawlix-cli: " + usageError + "; see trawlix-cli --help\n");
         return kExitUsage;
+    }
+
+    if (options.serveFolder) {
+        if (!StopSignal::Install()) {
+            Print(err, "trawlix-cli: cannot install the signal handlers\n");
+            return kExitDocument;
+        }
+        return RunServe(*options.serveFolder, options.port.value_or(0), out, err);
     }
 
     std::string error;

@@ -38,6 +38,7 @@ const NumberOption kNumberOptions[] = {
     {"--types", &CliOptions::types, 0, 2, false, "0, 1 or 2"},
     {"--depth", &CliOptions::depth, 0, 65535, false, "a number from 0 to 65535"},
     {"--codepage", &CliOptions::codePage, 0, 2, false, "0, 1 or 2"},
+    {"--port", &CliOptions::port, 0, 65535, false, "a number from 0 to 65535"},
 };
 
 struct TextOption {
@@ -48,7 +49,7 @@ struct TextOption {
 const TextOption kTextOptions[] = {
     {"--settings", &CliOptions::settingsFile}, {"--folder", &CliOptions::folder},
     {"--open", &CliOptions::openFile},         {"--save", &CliOptions::saveFile},
-    {"--export", &CliOptions::exportFolder},
+    {"--export", &CliOptions::exportFolder},   {"--serve", &CliOptions::serveFolder},
 };
 
 }  // namespace
@@ -144,8 +145,13 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         options.*(number->field) = static_cast<int>(std::min(*parsed, number->max));
     }
 
+    if (result.error.empty() && options.serveFolder &&
+        (options.url || options.openFile || options.exportFolder || options.saveFile))
+        fail("--serve takes a folder and --port N only, no URL, --open, --export or --save");
+    if (result.error.empty() && options.port && !options.serveFolder)
+        fail("--port goes with --serve DIR");
     if (result.error.empty() && !options.help && !options.version && !options.url &&
-        !options.openFile)
+        !options.openFile && !options.serveFolder)
         fail("no start address: give a URL or --open FILE");
     if (result.error.empty() && options.exportFolder && (!options.openFile || options.url))
         fail("--export takes --open FILE and no URL");
@@ -177,6 +183,9 @@ std::string CliUsage() {
            "  --export DIR      with --open: write a copy of the stored site into DIR that a "
            "browser\n"
            "                    opens from the disk, and fetch nothing\n"
+           "  --serve DIR       serve the copy in DIR (an export or a mirror) to browsers on this\n"
+           "                    machine, read-only, until Ctrl+C; fetch nothing\n"
+           "  --port N          with --serve: the port on 127.0.0.1 (default: a free one)\n"
            "  --quiet           no progress display\n"
            "  --help, --version\n"
            "\n"
