@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
 
     std::string folder = options.folder;
     if (folder.back() != '/') folder += '/';
-    WriteSetupString(keys::DownloadFolder, folder);
-    WriteSetupInt(keys::NumberOfTreads, options.threads);
-    WriteSetupInt(keys::InternetArea, options.area);
-    WriteSetupInt(keys::FileTypesArea, options.types);
+    WriteSetupString(setting::DownloadFolder.key, folder);
+    WriteSetupInt(setting::NumberOfTreads.key, options.threads);
+    WriteSetupInt(setting::InternetArea.key, options.area);
+    WriteSetupInt(setting::FileTypesArea.key, options.types);
 
     int result = 1;
     {

@@ -47,7 +47,7 @@ void UnscrambleAddress(char* text) {
 }
 
 void OnSponsorViewConstructed(SponsorState& state) {
-    state.s_nSponsorKind = GetSetupInt(keys::VidSponsor, defaults::VidSponsor);
+    state.s_nSponsorKind = GetSetupInt(setting::VidSponsor);
     if (state.s_bAddressScrambled) {
         UnscrambleAddress(state.s_szSponsorAddress);
         state.s_bAddressScrambled = false;

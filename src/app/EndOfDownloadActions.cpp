@@ -14,8 +14,8 @@ EndOfDownloadActions::EndOfDownloadActions(DialUpLinks& links, PowerSwitch& powe
 
 void EndOfDownloadActions::Run() {
     // The hang-up does not wait for the workers: a transfer still running loses its line.
-    if (GetSetupInt(keys::DiscAtterDownLoad, defaults::DiscAtterDownLoad) != 0) m_links.HangUpAll();
-    if (GetSetupInt(keys::ShutAtterDownLoad, defaults::ShutAtterDownLoad) == 0) return;
+    if (GetSetupInt(setting::DiscAtterDownLoad) != 0) m_links.HangUpAll();
+    if (GetSetupInt(setting::ShutAtterDownLoad) == 0) return;
     m_wait.start();
     Poll();
 }

@@ -97,13 +97,13 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
     const auto setInt = [&](const std::string& key, int value) {
         setString(key, std::to_string(value));
     };
-    if (options.folder) setString(keys::DownloadFolder, *options.folder);
-    if (options.threads) setInt(keys::NumberOfTreads, *options.threads);
-    if (options.area) setInt(keys::InternetArea, *options.area);
-    if (options.types) setInt(keys::FileTypesArea, *options.types);
-    if (options.depth) setInt(keys::ReferDepth, *options.depth);
-    if (options.codePage) setInt(keys::CodePage, *options.codePage);
-    if (options.css) setInt(keys::FollowStyleSheets, 1);
+    if (options.folder) setString(setting::DownloadFolder.key, *options.folder);
+    if (options.threads) setInt(setting::NumberOfTreads.key, *options.threads);
+    if (options.area) setInt(setting::InternetArea.key, *options.area);
+    if (options.types) setInt(setting::FileTypesArea.key, *options.types);
+    if (options.depth) setInt(setting::ReferDepth.key, *options.depth);
+    if (options.codePage) setInt(setting::CodePage.key, *options.codePage);
+    if (options.css) setInt(setting::FollowStyleSheets.key, 1);
     if (!set) {
         // The download would silently run on the settings the options were meant to replace.
         error = "cannot write the options into the private settings copy " + path;

@@ -26,19 +26,7 @@ extern std::atomic<int> IndexPageCounter;  // number of the next generated index
 extern std::atomic<int> SessionTimeOut;
 extern std::atomic<int> SessionDelay;
 extern std::atomic<int> SessionRetries;
-// Copies of "TransferTimeOut" (seconds one transfer may take, 0 unlimited), "MaxFileKB" (the
-// largest answer stored, in KB, 0 unlimited) and "MaxElements" (the most elements a download
-// lists, 0 unlimited), read at download start like the three above.
-extern std::atomic<int> SessionTransferTimeOut;
-extern std::atomic<int> SessionMaxFileKB;
-extern std::atomic<int> SessionMaxElements;
-// Copies of "MinBytesPerSecond" (the slowest body kept going, 0 meaning one byte a second),
-// "MaxPathSegments" and "MaxSegmentRepeats" (trap guards on listed addresses, 0 lifting them).
-extern std::atomic<int> SessionMinBytesPerSecond;
-extern std::atomic<int> SessionMaxPathSegments;
-extern std::atomic<int> SessionMaxSegmentRepeats;
-// Copy of "FollowStyleSheets": style sheets and the style of pages are scanned for references.
-extern std::atomic<int> SessionFollowStyleSheets;
+// The other limits of a download travel with its workers (DownloadLimits), not here.
 
 inline void SetActivity(int worker, int value) {
     if (worker >= 0 && worker < kMaxWorkers) ThreadActivity[worker].store(value);

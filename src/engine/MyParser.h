@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DownloadLimits.h"
 #include "engine/TransferOutcome.h"
 #include "site/ElemList.h"
 
@@ -97,6 +98,7 @@ class MyParser {
     std::uint16_t m_MaxDepth = 0;
     std::uint16_t m_Depth = 0;
     int m_FileTypes = 0;       // 0 text only, 1 text and graphics, 2 all files
+    DownloadLimits m_Limits;   // the download's, copied in before the worker starts
     std::string m_IfModified;  // If-Modified-Since line of the current element, "" first fetch
     std::int64_t m_ElemTime = 0;
     int m_Modified = 0;

@@ -31,15 +31,16 @@ std::uint32_t NonNegative(int value) {
 }
 
 // The download's limits on every transfer.
-TransferLimits DownloadLimits() {
+TransferLimits LimitsOfEachTransfer(const DownloadLimits& download) {
     TransferLimits limits;
-    limits.totalTimeoutMs = static_cast<long>(NonNegative(SessionTransferTimeOut.load())) * 1000;
-    limits.maxBodyBytes = std::uint64_t{NonNegative(SessionMaxFileKB.load())} * 1024;
-    limits.minBytesPerSecond = NonNegative(SessionMinBytesPerSecond.load());
+    limits.totalTimeoutMs = static_cast<long>(NonNegative(download.transferTimeOut)) * 1000;
+    limits.maxBodyBytes = std::uint64_t{NonNegative(download.maxFileKB)} * 1024;
+    limits.minBytesPerSecond = NonNegative(download.minBytesPerSecond);
     return limits;
 }
 
-MySession* CreateSession(int index, const std::atomic<bool>* abandon) {
+MySession* CreateSession(int index, const std::atomic<bool>* abandon,
+                         const DownloadLimits& download) {
     auto* session = new MySession(kUserAgent, static_cast<std::uintptr_t>(index),
                                   kOpenTypePreconfig, nullptr, nullptr, 0);
     session->SetAbandonFlag(abandon);
@@ -48,12 +49,8 @@ MySession* CreateSession(int index, const std::atomic<bool>* abandon) {
     session->SetOption(kOptionConnectRetries, NonNegative(SessionRetries.load()));
     session->EnableStatusCallback(true);
     // FTP transfers take the session's limits, HTTP connections their own.
-    session->SetTransferLimits(DownloadLimits());
+    session->SetTransferLimits(LimitsOfEachTransfer(download));
     return session;
-}
-
-void ApplyLimits(HttpConnection& connection) {
-    connection.SetTransferLimits(DownloadLimits());
 }
 
 // Opens the GET request of object with the element's header lines and sends it. The request
@@ -87,7 +84,7 @@ bool IsHttps(const std::string& scheme) {
 int MyParser::OpenSession() {
     if (m_pSession) return 1;
     try {
-        m_pSession = CreateSession(m_Index, m_pAbandon);
+        m_pSession = CreateSession(m_Index, m_pAbandon, m_Limits);
         m_pSession->m_pStatus = m_pStatus;
         m_pSession->m_pProgress = m_pProgress;
         return 1;
@@ -159,7 +156,7 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
             CloseAll();
             return result;
         }
-        ApplyLimits(*m_pHttp);
+        m_pHttp->SetTransferLimits(LimitsOfEachTransfer(m_Limits));
     }
 
     int result = 0;
@@ -211,7 +208,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
 
     CloseAll();
     try {
-        m_pSession = CreateSession(m_Index, m_pAbandon);
+        m_pSession = CreateSession(m_Index, m_pAbandon, m_Limits);
         m_pSession->m_Address = server + object;
     } catch (const InternetException& e) {
         m_pSession = nullptr;
@@ -235,7 +232,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
     } catch (const std::exception&) {
         return 0;
     }
-    ApplyLimits(*m_pHttp);
+    m_pHttp->SetTransferLimits(LimitsOfEachTransfer(m_Limits));
 
     try {
         SendGet(*m_pHttp, m_pFile, object, m_Index, m_IfModified, m_CodePage, true);

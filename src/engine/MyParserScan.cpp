@@ -206,7 +206,7 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
     if (!WantedType(m_FileTypes, parts.file)) return;
     const std::string_view path = std::string_view(combined).substr(
         parts.scheme.size() + parts.host.size(), parts.directory.size() + parts.file.size());
-    if (IsTrapPath(path, SessionMaxPathSegments.load(), SessionMaxSegmentRepeats.load())) return;
+    if (IsTrapPath(path, m_Limits.maxPathSegments, m_Limits.maxSegmentRepeats)) return;
 
     if (m_pList == nullptr) return;
     std::uint16_t depth = 0;
@@ -229,7 +229,7 @@ void MyParser::AppendCollected() {
     {
         std::lock_guard<std::mutex> lock(ElementLock);
         // A server can name addresses without end; the list, and the memory it holds, stops.
-        const int maxElements = SessionMaxElements.load();
+        const int maxElements = m_Limits.maxElements;
         m_pList->Prefetch(m_CollectedHashes);
         for (std::size_t i = 0; i < m_Collected.size(); ++i) {
             auto& element = m_Collected[i];

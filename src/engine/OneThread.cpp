@@ -97,7 +97,7 @@ void OneThread::ProcessNext() {
     if (fetched || m_Parser.m_PartialKept) {
         const bool html = IsHtmlFile(localPath) != 0;
         if (html) m_Parser.ParseFile(normalized, m_Folder, localPath);
-        if (SessionFollowStyleSheets.load() != 0) {
+        if (m_Parser.m_Limits.followStyleSheets) {
             if (html) m_Parser.ParseStyles(normalized, localPath, false);
             if (IsStyleSheetFile(localPath, m_Parser.m_ContentType))
                 m_Parser.ParseStyles(normalized, localPath, true);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
 #include "engine/Clock.h"
@@ -38,9 +37,9 @@ CVandorDoc::~CVandorDoc() {
 
 bool CVandorDoc::OnNewDocument() {
     m_frame.Counters().Reset();
-    m_DownloadFolder = GetSetupString(keys::DownloadFolder, DefaultDownloadFolder());
-    m_nReferDepth = static_cast<std::uint16_t>(GetSetupInt(keys::ReferDepth, defaults::ReferDepth));
-    GetSetupInt(keys::IsDebug, defaults::IsDebug);
+    m_DownloadFolder = GetSetupString(setting::DownloadFolder.key, DefaultDownloadFolder());
+    m_nReferDepth = static_cast<std::uint16_t>(GetSetupInt(setting::ReferDepth));
+    GetSetupInt(setting::IsDebug);
     return true;
 }
 
@@ -62,32 +61,31 @@ void CVandorDoc::PrepareStart() {
     // A value outside its range is replaced by its default for this run and reported; the
     // file keeps it.
     std::vector<std::string> problems;
-    const auto read = [&](const char* key, int defaultValue, int low, int high) {
+    const auto read = [&](const IntSetting& row) {
         std::string problem;
-        const int value = GetSetupIntInRange(key, defaultValue, low, high, problem);
+        const int value = GetSetupIntInRange(row, problem);
         if (!problem.empty()) problems.push_back(std::move(problem));
         return value;
     };
-    constexpr int kAny = std::numeric_limits<int>::max();
     // Without a worker nothing would ever be fetched: 0 means one worker, above 16 means 16.
-    m_nThreads =
-        std::clamp(read(keys::NumberOfTreads, defaults::NumberOfTreads, 0, kAny), 1, kMaxWorkers);
+    m_nThreads = std::clamp(read(setting::NumberOfTreads), 1, kMaxWorkers);
     WorkerCount = m_nThreads;
-    m_nInternetArea = read(keys::InternetArea, defaults::InternetArea, 0, 2);
-    m_nFileTypesArea = read(keys::FileTypesArea, defaults::FileTypesArea, 0, 2);
-    m_nReferDepth = static_cast<std::uint16_t>(
-        read(keys::ReferDepth, defaults::ReferDepth, 0, std::numeric_limits<std::uint16_t>::max()));
-    SessionTimeOut = read(keys::TimeOut, defaults::TimeOut, 0, kAny);
-    SessionDelay = read(keys::Delay, defaults::Delay, 0, kAny);
-    SessionRetries = read(keys::RetryNumder, defaults::RetryNumder, 0, kAny);
-    m_nCodePage = read(keys::CodePage, defaults::CodePage, 0, 2);
-    SessionTransferTimeOut = read(keys::TransferTimeOut, defaults::TransferTimeOut, 0, kAny);
-    SessionMaxFileKB = read(keys::MaxFileKB, defaults::MaxFileKB, 0, kAny);
-    SessionMaxElements = read(keys::MaxElements, defaults::MaxElements, 0, kAny);
-    SessionMinBytesPerSecond = read(keys::MinBytesPerSecond, defaults::MinBytesPerSecond, 0, kAny);
-    SessionMaxPathSegments = read(keys::MaxPathSegments, defaults::MaxPathSegments, 0, kAny);
-    SessionMaxSegmentRepeats = read(keys::MaxSegmentRepeats, defaults::MaxSegmentRepeats, 0, kAny);
-    SessionFollowStyleSheets = read(keys::FollowStyleSheets, defaults::FollowStyleSheets, 0, kAny);
+    m_nInternetArea = read(setting::InternetArea);
+    m_nFileTypesArea = read(setting::FileTypesArea);
+    m_nReferDepth = static_cast<std::uint16_t>(read(setting::ReferDepth));
+    SessionTimeOut = read(setting::TimeOut);
+    SessionDelay = read(setting::Delay);
+    SessionRetries = read(setting::RetryNumder);
+    m_nCodePage = read(setting::CodePage);
+    m_Limits = DownloadLimits{
+        .transferTimeOut = read(setting::TransferTimeOut),
+        .maxFileKB = read(setting::MaxFileKB),
+        .maxElements = read(setting::MaxElements),
+        .minBytesPerSecond = read(setting::MinBytesPerSecond),
+        .maxPathSegments = read(setting::MaxPathSegments),
+        .maxSegmentRepeats = read(setting::MaxSegmentRepeats),
+        .followStyleSheets = read(setting::FollowStyleSheets) != 0,
+    };
     for (const std::string& problem : problems) m_frame.ShowMessage(problem);
 
     const std::string address = m_frame.AddressText();
@@ -150,7 +148,7 @@ std::chrono::steady_clock::time_point CVandorDoc::StartDueWorker() {
 }
 
 std::string CVandorDoc::ReadDownloadFolder() {
-    std::string folder = GetSetupString(keys::DownloadFolder, DefaultDownloadFolder());
+    std::string folder = GetSetupString(setting::DownloadFolder.key, DefaultDownloadFolder());
     // An empty setting would otherwise put every site into the file system's root.
     if (folder.empty()) folder = DefaultDownloadFolder();
     // The document records full local paths: a relative folder would tie them to the
@@ -191,6 +189,7 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index,
     parser.m_Area = m_nInternetArea;
     parser.m_AreaBase = m_AreaPrefix;
     parser.m_FileTypes = m_nFileTypesArea;
+    parser.m_Limits = m_Limits;
     parser.m_MaxDepth = m_nReferDepth;
     parser.m_CodePage = m_nCodePage;
     TransferCounters& counters = m_frame.Counters();

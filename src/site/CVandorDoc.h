@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DownloadLimits.h"
 #include "site/ElemList.h"
 
 class DownloadEvents;
@@ -86,6 +87,7 @@ class CVandorDoc {
     int m_nFileTypesArea = 0;
     std::string m_AreaPrefix;
     int m_nInternetArea = 0;
+    DownloadLimits m_Limits;  // of the current run, copied into each worker
 
   private:
     void StopAndWaitForWorkers();

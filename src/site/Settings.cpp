@@ -116,6 +116,10 @@ int IntValue(const IniFile& file, const std::string& key, int defaultValue) {
     return LeadingInteger(*text);
 }
 
+int IntValue(const IniFile& file, const IntSetting& row) {
+    return IntValue(file, row.key, row.defaultValue);
+}
+
 std::string CutText(std::string text) {
     if (text.size() <= kMaxSettingText) return text;
     std::size_t cut = kMaxSettingText;
@@ -181,6 +185,14 @@ int GetSetupIntInRange(const std::string& key, int defaultValue, int low, int hi
     return defaultValue;
 }
 
+int GetSetupInt(const IntSetting& row) {
+    return GetSetupInt(row.key, row.defaultValue);
+}
+
+int GetSetupIntInRange(const IntSetting& row, std::string& problem) {
+    return GetSetupIntInRange(row.key, row.defaultValue, row.low, row.high, problem);
+}
+
 std::string GetSetupString(const std::string& key, const std::string& defaultValue) {
     return TextValue(LoadSettings(), key, [&] { return defaultValue; });
 }
@@ -204,47 +216,47 @@ std::string DefaultDownloadFolder() {
 SetupValues ReadAllSetup() {
     const IniFile file = LoadSettings();
     SetupValues v;
-    v.DownloadFolder = TextValue(file, keys::DownloadFolder, DefaultDownloadFolder);
-    v.NeededKB = IntValue(file, keys::NeededKB, defaults::NeededKB);
-    v.FileTypesArea = IntValue(file, keys::FileTypesArea, defaults::FileTypesArea);
-    v.InternetArea = IntValue(file, keys::InternetArea, defaults::InternetArea);
-    v.NumberOfTreads = IntValue(file, keys::NumberOfTreads, defaults::NumberOfTreads);
-    v.ReferDepth = IntValue(file, keys::ReferDepth, defaults::ReferDepth);
-    v.ShutAtterDownLoad = IntValue(file, keys::ShutAtterDownLoad, defaults::ShutAtterDownLoad);
-    v.DiscAtterDownLoad = IntValue(file, keys::DiscAtterDownLoad, defaults::DiscAtterDownLoad);
-    v.m_EndPerTime = IntValue(file, keys::m_EndPerTime, defaults::m_EndPerTime);
-    v.m_Hour = IntValue(file, keys::m_Hour, defaults::m_Hour);
-    v.m_Min = IntValue(file, keys::m_Min, defaults::m_Min);
-    v.TimeOut = IntValue(file, keys::TimeOut, defaults::TimeOut);
-    v.Delay = IntValue(file, keys::Delay, defaults::Delay);
-    v.RetryNumder = IntValue(file, keys::RetryNumder, defaults::RetryNumder);
-    v.CodePage = IntValue(file, keys::CodePage, defaults::CodePage);
-    v.VidSponsor = IntValue(file, keys::VidSponsor, defaults::VidSponsor);
-    v.FollowStyleSheets = IntValue(file, keys::FollowStyleSheets, defaults::FollowStyleSheets);
+    v.DownloadFolder = TextValue(file, setting::DownloadFolder.key, DefaultDownloadFolder);
+    v.NeededKB = IntValue(file, setting::NeededKB);
+    v.FileTypesArea = IntValue(file, setting::FileTypesArea);
+    v.InternetArea = IntValue(file, setting::InternetArea);
+    v.NumberOfTreads = IntValue(file, setting::NumberOfTreads);
+    v.ReferDepth = IntValue(file, setting::ReferDepth);
+    v.ShutAtterDownLoad = IntValue(file, setting::ShutAtterDownLoad);
+    v.DiscAtterDownLoad = IntValue(file, setting::DiscAtterDownLoad);
+    v.m_EndPerTime = IntValue(file, setting::m_EndPerTime);
+    v.m_Hour = IntValue(file, setting::m_Hour);
+    v.m_Min = IntValue(file, setting::m_Min);
+    v.TimeOut = IntValue(file, setting::TimeOut);
+    v.Delay = IntValue(file, setting::Delay);
+    v.RetryNumder = IntValue(file, setting::RetryNumder);
+    v.CodePage = IntValue(file, setting::CodePage);
+    v.VidSponsor = IntValue(file, setting::VidSponsor);
+    v.FollowStyleSheets = IntValue(file, setting::FollowStyleSheets);
     return v;
 }
 
 bool WriteAllSetup(const SetupValues& v) {
     const std::pair<const char*, int> numbers[] = {
-        {keys::NeededKB, v.NeededKB},
-        {keys::FileTypesArea, v.FileTypesArea},
-        {keys::InternetArea, v.InternetArea},
-        {keys::NumberOfTreads, v.NumberOfTreads},
-        {keys::ReferDepth, v.ReferDepth},
-        {keys::ShutAtterDownLoad, v.ShutAtterDownLoad},
-        {keys::DiscAtterDownLoad, v.DiscAtterDownLoad},
-        {keys::m_EndPerTime, v.m_EndPerTime},
-        {keys::m_Hour, v.m_Hour},
-        {keys::m_Min, v.m_Min},
-        {keys::TimeOut, v.TimeOut},
-        {keys::Delay, v.Delay},
-        {keys::RetryNumder, v.RetryNumder},
-        {keys::CodePage, v.CodePage},
-        {keys::VidSponsor, v.VidSponsor},
-        {keys::FollowStyleSheets, v.FollowStyleSheets},
+        {setting::NeededKB.key, v.NeededKB},
+        {setting::FileTypesArea.key, v.FileTypesArea},
+        {setting::InternetArea.key, v.InternetArea},
+        {setting::NumberOfTreads.key, v.NumberOfTreads},
+        {setting::ReferDepth.key, v.ReferDepth},
+        {setting::ShutAtterDownLoad.key, v.ShutAtterDownLoad},
+        {setting::DiscAtterDownLoad.key, v.DiscAtterDownLoad},
+        {setting::m_EndPerTime.key, v.m_EndPerTime},
+        {setting::m_Hour.key, v.m_Hour},
+        {setting::m_Min.key, v.m_Min},
+        {setting::TimeOut.key, v.TimeOut},
+        {setting::Delay.key, v.Delay},
+        {setting::RetryNumder.key, v.RetryNumder},
+        {setting::CodePage.key, v.CodePage},
+        {setting::VidSponsor.key, v.VidSponsor},
+        {setting::FollowStyleSheets.key, v.FollowStyleSheets},
     };
     return ChangeSettings([&](IniFile& file) {
-        bool ok = file.Set(kSetupSection, keys::DownloadFolder, v.DownloadFolder);
+        bool ok = file.Set(kSetupSection, setting::DownloadFolder.key, v.DownloadFolder);
         for (const auto& [key, value] : numbers)
             ok = ok && file.Set(kSetupSection, key, std::to_string(value));
         return ok;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 // The settings store: section "Setup" of the INI file "dnld.ini". There is no settings object;
@@ -9,69 +10,58 @@
 // the next reader. Reads may run on any thread; a write replaces the file in one rename, so a
 // reader sees the whole old file or the whole new one.
 
-// Key names, exactly as the file spells them (matched there without regard to case).
-namespace keys {
-inline constexpr const char* DownloadFolder = "DownloadFolder";
-inline constexpr const char* NeededKB = "NeededKB";
-inline constexpr const char* FileTypesArea = "FileTypesArea";
-inline constexpr const char* InternetArea = "InternetArea";
-inline constexpr const char* NumberOfTreads = "NumberOfTreads";
-inline constexpr const char* ReferDepth = "ReferDepth";
-inline constexpr const char* ShutAtterDownLoad = "ShutAtterDownLoad";
-inline constexpr const char* DiscAtterDownLoad = "DiscAtterDownLoad";
-inline constexpr const char* m_EndPerTime = "m_EndPerTime";
-inline constexpr const char* m_Hour = "m_Hour";
-inline constexpr const char* m_Min = "m_Min";
-inline constexpr const char* TimeOut = "TimeOut";
-inline constexpr const char* Delay = "Delay";
-inline constexpr const char* RetryNumder = "RetryNumder";
-inline constexpr const char* CodePage = "CodePage";
-inline constexpr const char* VidSponsor = "VidSponsor";
-inline constexpr const char* IsDebug = "IsDebug";
-inline constexpr const char* FollowStyleSheets = "FollowStyleSheets";
-inline constexpr const char* TransferTimeOut = "TransferTimeOut";
-inline constexpr const char* MaxFileKB = "MaxFileKB";
-inline constexpr const char* MaxElements = "MaxElements";
-inline constexpr const char* MinBytesPerSecond = "MinBytesPerSecond";
-inline constexpr const char* MaxPathSegments = "MaxPathSegments";
-inline constexpr const char* MaxSegmentRepeats = "MaxSegmentRepeats";
-}  // namespace keys
-
 inline constexpr const char* kSetupSection = "Setup";
 // Longest text a string setting yields, as from a 260-byte buffer.
 inline constexpr std::size_t kMaxSettingText = 259;
 
-// Each key's default; "DownloadFolder" defaults to DefaultDownloadFolder().
-namespace defaults {
-inline constexpr int NeededKB = 10000;
-inline constexpr int FileTypesArea = 0;
-inline constexpr int InternetArea = 0;
-inline constexpr int NumberOfTreads = 10;
-inline constexpr int ReferDepth = 2;
-inline constexpr int ShutAtterDownLoad = 0;
-inline constexpr int DiscAtterDownLoad = 0;
-inline constexpr int m_EndPerTime = 0;
-inline constexpr int m_Hour = 7;
-inline constexpr int m_Min = 30;
-inline constexpr int TimeOut = 1000;
-inline constexpr int Delay = 1000;
-inline constexpr int RetryNumder = 2;
-inline constexpr int CodePage = 0;
-inline constexpr int VidSponsor = 1;
-inline constexpr int IsDebug = 0;
-inline constexpr int FollowStyleSheets = 0;
+// One integer setting: its key as the file spells it (matched there without regard to case),
+// its default, and the range a download start accepts; a value outside the range is replaced
+// by the default for that run and reported, and the file keeps it.
+struct IntSetting {
+    const char* key;
+    int defaultValue;
+    int low = 0;
+    int high = std::numeric_limits<int>::max();
+};
+
+// One text setting; its default comes from a function (DownloadFolder: DefaultDownloadFolder()).
+struct TextSetting {
+    const char* key;
+};
+
+// Every setting, one row each. A new setting is a new row here.
+namespace setting {
+inline constexpr TextSetting DownloadFolder{"DownloadFolder"};
+inline constexpr IntSetting NeededKB{"NeededKB", 10000};
+inline constexpr IntSetting FileTypesArea{"FileTypesArea", 0, 0, 2};
+inline constexpr IntSetting InternetArea{"InternetArea", 0, 0, 2};
+// A start runs at most kMaxWorkers of them, whatever the file says.
+inline constexpr IntSetting NumberOfTreads{"NumberOfTreads", 10};
+inline constexpr IntSetting ReferDepth{"ReferDepth", 2, 0, 65535};
+inline constexpr IntSetting ShutAtterDownLoad{"ShutAtterDownLoad", 0};
+inline constexpr IntSetting DiscAtterDownLoad{"DiscAtterDownLoad", 0};
+inline constexpr IntSetting m_EndPerTime{"m_EndPerTime", 0};
+inline constexpr IntSetting m_Hour{"m_Hour", 7};
+inline constexpr IntSetting m_Min{"m_Min", 30};
+inline constexpr IntSetting TimeOut{"TimeOut", 1000};
+inline constexpr IntSetting Delay{"Delay", 1000};
+inline constexpr IntSetting RetryNumder{"RetryNumder", 2};
+inline constexpr IntSetting CodePage{"CodePage", 0, 0, 2};
+inline constexpr IntSetting VidSponsor{"VidSponsor", 1};
+inline constexpr IntSetting IsDebug{"IsDebug", 0};
+inline constexpr IntSetting FollowStyleSheets{"FollowStyleSheets", 0};
 // Limits against servers that never finish: one hour per transfer, an answer just under the
 // 2 GB a stored size can record, a million elements per download (0 lifts a limit).
-inline constexpr int TransferTimeOut = 3600;
-inline constexpr int MaxFileKB = 2097151;
-inline constexpr int MaxElements = 1000000;
+inline constexpr IntSetting TransferTimeOut{"TransferTimeOut", 3600};
+inline constexpr IntSetting MaxFileKB{"MaxFileKB", 2097151};
+inline constexpr IntSetting MaxElements{"MaxElements", 1000000};
 // A body slower than this many bytes a second over a connect time-out fails (0: one byte).
-inline constexpr int MinBytesPerSecond = 256;
+inline constexpr IntSetting MinBytesPerSecond{"MinBytesPerSecond", 256};
 // Addresses that only a trap names: more path segments than this, or one segment or run of
 // segments repeated more often than this in a row (0 lifts either).
-inline constexpr int MaxPathSegments = 32;
-inline constexpr int MaxSegmentRepeats = 3;
-}  // namespace defaults
+inline constexpr IntSetting MaxPathSegments{"MaxPathSegments", 32};
+inline constexpr IntSetting MaxSegmentRepeats{"MaxSegmentRepeats", 3};
+}  // namespace setting
 
 // Path of the settings file: the override set below, else $TRAWLIX_INI, else
 // $XDG_CONFIG_HOME/Trawlix/dnld.ini, else ~/.config/Trawlix/dnld.ini.
@@ -87,6 +77,9 @@ int GetSetupInt(const std::string& key, int defaultValue);
 // problem then says so for the user ("" when the value was in range).
 int GetSetupIntInRange(const std::string& key, int defaultValue, int low, int high,
                        std::string& problem);
+// The same for a row of the table.
+int GetSetupInt(const IntSetting& row);
+int GetSetupIntInRange(const IntSetting& row, std::string& problem);
 // The value, or defaultValue when the file or key is missing; at most kMaxSettingText bytes,
 // cut before a UTF-8 sequence that would not fit whole.
 std::string GetSetupString(const std::string& key, const std::string& defaultValue);
@@ -104,22 +97,22 @@ std::string DefaultDownloadFolder();
 // then the keys added since, in the order the sheet reads and writes them.
 struct SetupValues {
     std::string DownloadFolder = DefaultDownloadFolder();
-    int NeededKB = defaults::NeededKB;
-    int FileTypesArea = defaults::FileTypesArea;
-    int InternetArea = defaults::InternetArea;
-    int NumberOfTreads = defaults::NumberOfTreads;
-    int ReferDepth = defaults::ReferDepth;
-    int ShutAtterDownLoad = defaults::ShutAtterDownLoad;
-    int DiscAtterDownLoad = defaults::DiscAtterDownLoad;
-    int m_EndPerTime = defaults::m_EndPerTime;
-    int m_Hour = defaults::m_Hour;
-    int m_Min = defaults::m_Min;
-    int TimeOut = defaults::TimeOut;
-    int Delay = defaults::Delay;
-    int RetryNumder = defaults::RetryNumder;
-    int CodePage = defaults::CodePage;
-    int VidSponsor = defaults::VidSponsor;
-    int FollowStyleSheets = defaults::FollowStyleSheets;
+    int NeededKB = setting::NeededKB.defaultValue;
+    int FileTypesArea = setting::FileTypesArea.defaultValue;
+    int InternetArea = setting::InternetArea.defaultValue;
+    int NumberOfTreads = setting::NumberOfTreads.defaultValue;
+    int ReferDepth = setting::ReferDepth.defaultValue;
+    int ShutAtterDownLoad = setting::ShutAtterDownLoad.defaultValue;
+    int DiscAtterDownLoad = setting::DiscAtterDownLoad.defaultValue;
+    int m_EndPerTime = setting::m_EndPerTime.defaultValue;
+    int m_Hour = setting::m_Hour.defaultValue;
+    int m_Min = setting::m_Min.defaultValue;
+    int TimeOut = setting::TimeOut.defaultValue;
+    int Delay = setting::Delay.defaultValue;
+    int RetryNumder = setting::RetryNumder.defaultValue;
+    int CodePage = setting::CodePage.defaultValue;
+    int VidSponsor = setting::VidSponsor.defaultValue;
+    int FollowStyleSheets = setting::FollowStyleSheets.defaultValue;
 
     bool operator==(const SetupValues&) const = default;
 };

@@ -41,7 +41,7 @@ std::unique_ptr<PagePane> MakeView([[maybe_unused]] PageViewKind kind, CVandorDo
 class PageView : public ::testing::TestWithParam<PageViewKind> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(WriteSetupInt(keys::VidSponsor, 0));
+        ASSERT_TRUE(WriteSetupInt(setting::VidSponsor.key, 0));
         ResetSponsorState(GetParam());
         doc.OnNewDocument();
     }
@@ -142,7 +142,7 @@ TEST_P(PageView, TheFirstViewOfARunShowsTheSponsorPageAsTheSettingSays) {
                                      {3, help}, {5, sponsor}, {-1, sponsor}};
     for (const Case& c : cases) {
         ResetSponsorState(GetParam());
-        ASSERT_TRUE(WriteSetupInt(keys::VidSponsor, c.kind));
+        ASSERT_TRUE(WriteSetupInt(setting::VidSponsor.key, c.kind));
         std::vector<std::unique_ptr<PagePane>> windows;
         for (int window = 0; window < 2; ++window) {
             windows.push_back(Show());

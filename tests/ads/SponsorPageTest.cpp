@@ -54,7 +54,7 @@ TEST(SponsorPage, TheDecisionIsTakenOncePerKindAndRun) {
                                      {2, SponsorStart::Nothing},  {3, SponsorStart::LoadCopy},
                                      {5, SponsorStart::Navigate}, {-1, SponsorStart::Navigate}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(WriteSetupInt(keys::VidSponsor, c.kind));
+        ASSERT_TRUE(WriteSetupInt(setting::VidSponsor.key, c.kind));
         for (PageViewKind view : {PageViewKind::HtmlView, PageViewKind::WebView}) {
             ResetSponsorState(view);
             SponsorState& state = SponsorStateOf(view);

@@ -24,8 +24,8 @@ void AppFixture::SetUp() {
     for (PageViewKind kind : {PageViewKind::HtmlView, PageViewKind::WebView})
         ResetSponsorState(kind);
     SetSettingsFilePath(dir / "dnld.ini");
-    ASSERT_TRUE(WriteSetupString(keys::DownloadFolder, DownloadFolder()));
-    ASSERT_TRUE(WriteSetupInt(keys::NumberOfTreads, 2));
+    ASSERT_TRUE(WriteSetupString(setting::DownloadFolder.key, DownloadFolder()));
+    ASSERT_TRUE(WriteSetupInt(setting::NumberOfTreads.key, 2));
     QCoreApplication::setOrganizationName(QString::fromUtf8(CVandorApp::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf8(CVandorApp::kAppName));
     QSettings().clear();

@@ -28,8 +28,8 @@ class CloseDuringDownload : public guitest::AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         // A minute and a half: no rule of the session gives the stalls up before the close.
-        WriteSetupInt(keys::TimeOut, 3000);
-        WriteSetupInt(keys::MinBytesPerSecond, 0);
+        WriteSetupInt(setting::TimeOut.key, 3000);
+        WriteSetupInt(setting::MinBytesPerSecond.key, 0);
         server.Serve("/", {.body = "<html><a href='stall.html'>s</a><a href='drip.html'>d</a>"
                                    "<a href='silent.html'>q</a></html>"});
         server.Serve("/stall.html", {.body = std::string(100000, 's'), .hostile = Hostile::Stall});
@@ -37,7 +37,7 @@ class CloseDuringDownload : public guitest::AppFixture {
                                     .hostile = Hostile::Trickle,
                                     .trickleInterval = std::chrono::milliseconds(20)});
         server.Serve("/silent.html", {.hostile = Hostile::Silent});
-        ASSERT_TRUE(WriteSetupInt(keys::NumberOfTreads, 3));
+        ASSERT_TRUE(WriteSetupInt(setting::NumberOfTreads.key, 3));
     }
 
     testsupport::TestHttpServer server;

@@ -152,13 +152,13 @@ TEST_F(EndOfDownload, EachCombinationOfTheTwoKeys) {
         SCOPED_TRACE(testing::Message() << c.disconnect << " " << c.shutDown);
         FakeSystemServices services(bus, kThreeConnections);
         ASSERT_TRUE(services.IsReady());
-        WriteSetupInt(keys::DiscAtterDownLoad, 0);
-        WriteSetupInt(keys::ShutAtterDownLoad, 0);
+        WriteSetupInt(setting::DiscAtterDownLoad.key, 0);
+        WriteSetupInt(setting::ShutAtterDownLoad.key, 0);
         Trigger(res::ID_SITE_DOWNLOAD);  // an empty address: nothing to fetch
         ASSERT_TRUE(Running());
         // Read when the download ends, not when it starts.
-        WriteSetupInt(keys::DiscAtterDownLoad, c.disconnect);
-        WriteSetupInt(keys::ShutAtterDownLoad, c.shutDown);
+        WriteSetupInt(setting::DiscAtterDownLoad.key, c.disconnect);
+        WriteSetupInt(setting::ShutAtterDownLoad.key, c.shutDown);
         Frame()->EndOfDownload();
         EXPECT_FALSE(Running());
         EXPECT_FALSE(Frame()->StatsTimerRunning());
@@ -181,8 +181,8 @@ TEST_F(EndOfDownload, PowerOffWaitsForTheLastWorkerWhileTheWindowGoesOn) {
         return testsupport::Response{.body = std::string(100000, 'x'),
                                      .contentType = "application/octet-stream"};
     });
-    WriteSetupInt(keys::DiscAtterDownLoad, 1);
-    WriteSetupInt(keys::ShutAtterDownLoad, 1);
+    WriteSetupInt(setting::DiscAtterDownLoad.key, 1);
+    WriteSetupInt(setting::ShutAtterDownLoad.key, 1);
     Frame()->SetAddressText(server.url("/big.bin"));
     Trigger(res::ID_SITE_DOWNLOAD);
     ASSERT_TRUE(guitest::WaitUntil([&] { return asked.load(); }));
@@ -217,7 +217,7 @@ TEST_F(EndOfDownload, ADownloadStartedDuringTheWaitCancelsThePowerOff) {
         gate.opened.wait();
         return testsupport::Response{.body = "x", .contentType = "application/octet-stream"};
     });
-    WriteSetupInt(keys::ShutAtterDownLoad, 1);
+    WriteSetupInt(setting::ShutAtterDownLoad.key, 1);
     Frame()->SetAddressText(server.url("/big.bin"));
     Trigger(res::ID_SITE_DOWNLOAD);
     ASSERT_TRUE(guitest::WaitUntil([&] { return asked.load(); }));

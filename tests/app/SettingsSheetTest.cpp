@@ -265,8 +265,8 @@ TEST_F(SettingsSheet, RefusedNumbersKeepTheSheetOpenOnTheEdit) {
     Type(kInternet, res::IDC_TIME_OUT, "4294967295");
     Type(kYourComp, res::IDC_NEEDED_KB, "-5");
     ASSERT_TRUE(PressOk());
-    EXPECT_EQ(GetSetupInt(keys::TimeOut, 0), -1);  // written as "%d", read back the same
-    EXPECT_EQ(GetSetupInt(keys::NeededKB, 0), -5);
+    EXPECT_EQ(GetSetupInt(setting::TimeOut.key, 0), -1);  // written as "%d", read back the same
+    EXPECT_EQ(GetSetupInt(setting::NeededKB.key, 0), -5);
 }
 
 TEST_F(SettingsSheet, CancelLeavesTheFileByteForByte) {
@@ -325,8 +325,8 @@ TEST_F(SettingsSheet, ValuesOutsideTheControlsAreCarriedOrMendedOnlyWhereShown) 
     expected.m_EndPerTime = 0;
     expected.VidSponsor = -1;
     EXPECT_EQ(ReadAllSetup(), expected);
-    EXPECT_EQ(GetSetupInt(keys::DiscAtterDownLoad, 0), 2);
-    EXPECT_EQ(GetSetupInt(keys::ReferDepth, 0), -2);
+    EXPECT_EQ(GetSetupInt(setting::DiscAtterDownLoad.key, 0), 2);
+    EXPECT_EQ(GetSetupInt(setting::ReferDepth.key, 0), -2);
 }
 
 TEST_F(SettingsSheet, BrowseFillsTheFolderEdit) {
@@ -352,7 +352,7 @@ TEST_F(SettingsSheet, BrowseFillsTheFolderEdit) {
     }
     EXPECT_EQ(Edit(kYourComp, res::IDC_FOLDER)->text(), folder);
     ASSERT_TRUE(PressOk());
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), chosen.path());
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), chosen.path());
 }
 
 class ConfigurationCommand : public guitest::AppFixture {};
@@ -372,9 +372,9 @@ TEST_F(ConfigurationCommand, OpensTheSheetWhileASiteWindowIsActive) {
         Trigger(res::ID_CONFIGURATION);
         ASSERT_EQ(ok.Count(), 1);
     }
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), DownloadFolder());
-    EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, 0), 2);
-    EXPECT_EQ(GetSetupInt(keys::VidSponsor, 0), 1);  // every key written
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), DownloadFolder());
+    EXPECT_EQ(GetSetupInt(setting::NumberOfTreads.key, 0), 2);
+    EXPECT_EQ(GetSetupInt(setting::VidSponsor.key, 0), 1);  // every key written
 
     Trigger(res::ID_FILE_CLOSE);
     Frame()->UpdateCommandUi();

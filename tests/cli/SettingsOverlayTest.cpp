@@ -53,15 +53,15 @@ TEST(SettingsOverlay, OptionsReplaceOnlyTheValuesTheyName) {
         EXPECT_EQ(ModeOf(folder), 0700);
         EXPECT_EQ(ModeOf(overlay->path()) & 077, 0);
 
-        EXPECT_EQ(GetSetupString(keys::DownloadFolder, "?"), dir / "out");
-        EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, -1), 16);
-        EXPECT_EQ(GetSetupInt(keys::FileTypesArea, -1), 2);
-        EXPECT_EQ(GetSetupInt(keys::ReferDepth, -1), 7);
+        EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, "?"), dir / "out");
+        EXPECT_EQ(GetSetupInt(setting::NumberOfTreads.key, -1), 16);
+        EXPECT_EQ(GetSetupInt(setting::FileTypesArea.key, -1), 2);
+        EXPECT_EQ(GetSetupInt(setting::ReferDepth.key, -1), 7);
         // Not named on the command line: as the user's file has them, or the defaults.
-        EXPECT_EQ(GetSetupInt(keys::InternetArea, -1), 1);
-        EXPECT_EQ(GetSetupInt(keys::TimeOut, -1), 77);
-        EXPECT_EQ(GetSetupInt(keys::CodePage, -1), 2);
-        EXPECT_EQ(GetSetupInt(keys::Delay, defaults::Delay), defaults::Delay);
+        EXPECT_EQ(GetSetupInt(setting::InternetArea.key, -1), 1);
+        EXPECT_EQ(GetSetupInt(setting::TimeOut.key, -1), 77);
+        EXPECT_EQ(GetSetupInt(setting::CodePage.key, -1), 2);
+        EXPECT_EQ(GetSetupInt(setting::Delay), setting::Delay.defaultValue);
     }
     EXPECT_EQ(ReadFile(dir / "dnld.ini"), kUserIni);
     EXPECT_FALSE(Exists(folder));
@@ -76,11 +76,10 @@ TEST(SettingsOverlay, MissingFileGivesDefaultsAndTheOverrides) {
     std::string error;
     auto overlay = SettingsOverlay::Create(dir / "none.ini", options, error);
     ASSERT_TRUE(overlay) << error;
-    EXPECT_EQ(GetSetupInt(keys::InternetArea, -1), 2);
-    EXPECT_EQ(GetSetupInt(keys::CodePage, -1), 1);
-    EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, defaults::NumberOfTreads),
-              defaults::NumberOfTreads);
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, "default"), "default");
+    EXPECT_EQ(GetSetupInt(setting::InternetArea.key, -1), 2);
+    EXPECT_EQ(GetSetupInt(setting::CodePage.key, -1), 1);
+    EXPECT_EQ(GetSetupInt(setting::NumberOfTreads), setting::NumberOfTreads.defaultValue);
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, "default"), "default");
     EXPECT_FALSE(Exists(dir / "none.ini"));
 }
 

@@ -363,13 +363,13 @@ TEST_F(FtpRetrievalTest, StatusTextsFollowTheConnection) {
 TEST(FtpTransferLimits, AFileIsCutAtTheLargestAnswerKeptFileAndDirectoryAlike) {
     SessionTimeOut = 1000;
     SessionRetries = 1;
-    SessionMaxFileKB = 1;
     TempDir root, dir;
     WriteFile(root / "pub/big.bin", std::string(10000, 'z'));
     for (int i = 0; i < 200; ++i)
         WriteFile(root / ("pub/entry-with-a-long-name-" + std::to_string(i)), "x");
     TestFtpServer server(root.path());
     MyParser parser;
+    parser.m_Limits.maxFileKB = 1;
     ASSERT_EQ(parser.OpenSession(), 1);
     parser.FtpGet(server.url("/pub/big.bin"), dir / "big.bin");
     EXPECT_EQ(ReadFile(dir / "big.bin"), std::string(1024, 'z'));
@@ -377,7 +377,6 @@ TEST(FtpTransferLimits, AFileIsCutAtTheLargestAnswerKeptFileAndDirectoryAlike) {
     // The listing is read up to the limit; its page of links is somewhat longer than that.
     EXPECT_LT(ReadFile(dir / "index.html").size(), 4096u);
     parser.CloseAll();
-    SessionMaxFileKB = 0;
     SessionTimeOut = 0;
     SessionRetries = 0;
 }

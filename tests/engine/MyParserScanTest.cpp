@@ -149,8 +149,8 @@ TEST_F(ScanTest, AreaAndDepthDecideWhatIsAppended) {
 }
 
 TEST_F(ScanTest, TrapGuardsRefuseEndlessAddressesOfEveryScheme) {
-    SessionMaxPathSegments = 4;
-    SessionMaxSegmentRepeats = 3;
+    parser.m_Limits.maxPathSegments = 4;
+    parser.m_Limits.maxSegmentRepeats = 3;
     parser.m_Area = 2;
     parser.m_AreaBase = "//host/";
     const struct {
@@ -170,8 +170,8 @@ TEST_F(ScanTest, TrapGuardsRefuseEndlessAddressesOfEveryScheme) {
         list.Clear();
         EXPECT_EQ(Scan(c.text, c.page), c.expected) << c.page;
     }
-    SessionMaxPathSegments = 0;
-    SessionMaxSegmentRepeats = 0;
+    parser.m_Limits.maxPathSegments = 0;
+    parser.m_Limits.maxSegmentRepeats = 0;
     list.Clear();
     EXPECT_EQ(Scan("<a href='d/'>", "http://host/d/d/d/d/"),
               std::vector<std::string>{"http://host/d/d/d/d/d/"});
@@ -232,7 +232,7 @@ TEST_F(ScanTest, APageOfManyReferencesIsAppendedInOrderOnceEach) {
 }
 
 TEST_F(ScanTest, TheElementLimitStopsAPageMidway) {
-    const int before = SessionMaxElements.exchange(600);
+    parser.m_Limits.maxElements = 600;
     Preload("http://host/");
     std::string text;
     for (int i = 0; i < 1500; ++i) text += "<a href='m" + std::to_string(i) + ".html'>";
@@ -241,7 +241,6 @@ TEST_F(ScanTest, TheElementLimitStopsAPageMidway) {
     EXPECT_EQ(added.front(), "http://host/m0.html");
     EXPECT_EQ(added.back(), "http://host/m598.html");
     EXPECT_EQ(list.size(), 600u);
-    SessionMaxElements = before;
 }
 
 TEST_F(ScanTest, FileTypeTablesMatchBySubstringWithCase) {

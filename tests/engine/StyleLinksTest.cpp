@@ -23,12 +23,8 @@ class StyleLinks : public ::testing::Test {
         parser.m_Area = 0;
         parser.m_AreaBase = "//host/site/";
         parser.m_FileTypes = 2;
-        SessionMaxPathSegments = 8;
-        SessionMaxSegmentRepeats = 3;
-    }
-    void TearDown() override {
-        SessionMaxPathSegments = 0;
-        SessionMaxSegmentRepeats = 0;
+        parser.m_Limits.maxPathSegments = 8;
+        parser.m_Limits.maxSegmentRepeats = 3;
     }
 
     std::vector<std::string> Scan(const std::string& text, bool sheet, const std::string& address) {

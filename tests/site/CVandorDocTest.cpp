@@ -41,7 +41,7 @@ std::string Page(const std::vector<std::string>& links) {
 
 class CVandorDocTest : public ::testing::Test {
   protected:
-    void SetUp() override { WriteSetupInt(keys::TimeOut, 100); }
+    void SetUp() override { WriteSetupInt(setting::TimeOut.key, 100); }
 
     // Runs the document's download until the list is drained, then stops it.
     void Run(CVandorDoc& doc) {
@@ -186,10 +186,10 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
         {-1, "http://127.0.0.1:1/docs/index.html", "//127.0.0.1:1/docs/"},
     };
     // Zero workers means one; its element goes to a port that refuses at once.
-    WriteSetupInt(keys::NumberOfTreads, 0);
-    WriteSetupInt(keys::Delay, 0);
+    WriteSetupInt(setting::NumberOfTreads.key, 0);
+    WriteSetupInt(setting::Delay.key, 0);
     for (const Case& c : cases) {
-        WriteSetupInt(keys::InternetArea, c.area);
+        WriteSetupInt(setting::InternetArea.key, c.area);
         CVandorDoc doc(frame, nullptr, nullptr, nullptr);
         doc.OnNewDocument();
         doc.m_AreaPrefix = "kept";
@@ -210,9 +210,9 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
         doc.OnSiteDownload();
     }
 
-    WriteSetupInt(keys::NumberOfTreads, 20);
-    WriteSetupString(keys::DownloadFolder, folder.path() + "sites");
-    WriteSetupInt(keys::TimeOut, 77);
+    WriteSetupInt(setting::NumberOfTreads.key, 20);
+    WriteSetupString(setting::DownloadFolder.key, folder.path() + "sites");
+    WriteSetupInt(setting::TimeOut.key, 77);
     CVandorDoc doc(frame, nullptr, nullptr, nullptr);
     doc.OnNewDocument();
     frame.address = "";
@@ -222,6 +222,40 @@ TEST_F(CVandorDocTest, StartReadsTheSettingsAndWorksOutTheAreaBase) {
     EXPECT_EQ(doc.m_DownloadFolder, folder.path() + "sites/");
     EXPECT_EQ(SessionTimeOut.load(), 77);
     doc.OnSiteDownload();
+}
+
+TEST_F(CVandorDocTest, EachStartTakesItsLimitsOnceAndKeepsThemForItsRun) {
+    // One worker each, whose element goes to a port that refuses at once.
+    WriteSetupInt(setting::NumberOfTreads.key, 1);
+    WriteSetupInt(setting::Delay.key, 0);
+    WriteSetupInt(setting::MaxElements.key, 5);
+    WriteSetupInt(setting::FollowStyleSheets.key, 1);
+    WriteSetupInt(setting::MinBytesPerSecond.key, -3);
+    CVandorDoc first(frame, nullptr, nullptr, nullptr);
+    first.OnNewDocument();
+    frame.address = "http://127.0.0.1:1/";
+    first.OnSiteDownload();
+    EXPECT_EQ(first.m_Limits.maxElements, 5);
+    EXPECT_TRUE(first.m_Limits.followStyleSheets);
+    EXPECT_EQ(first.m_Limits.minBytesPerSecond, setting::MinBytesPerSecond.defaultValue);
+    EXPECT_EQ(first.m_Limits.transferTimeOut, setting::TransferTimeOut.defaultValue);
+    EXPECT_EQ(frame.messages,
+              std::vector<std::string>{
+                  "the setting \"MinBytesPerSecond\" is -3, outside 0 and up: " +
+                  std::to_string(setting::MinBytesPerSecond.defaultValue) + " is used instead"});
+
+    // A second download started meanwhile reads its own; the first keeps what it started with.
+    WriteSetupInt(setting::MaxElements.key, 0);
+    WriteSetupInt(setting::FollowStyleSheets.key, 0);
+    CVandorDoc second(frame, nullptr, nullptr, nullptr);
+    second.OnNewDocument();
+    second.OnSiteDownload();
+    EXPECT_EQ(second.m_Limits.maxElements, 0);
+    EXPECT_FALSE(second.m_Limits.followStyleSheets);
+    EXPECT_EQ(first.m_Limits.maxElements, 5);
+    EXPECT_TRUE(first.m_Limits.followStyleSheets);
+    second.OnSiteDownload();
+    first.OnSiteDownload();
 }
 
 // Sleeps return at once and are summed by the thread that asked for them.
@@ -247,7 +281,7 @@ class ThreadSleepClock : public Clock {
 // The workers of a start begin 100 ms apart, each waiting on its own thread: the start itself
 // returns at once.
 TEST_F(CVandorDocTest, WorkersStartSpacedWithoutHoldingUpTheStart) {
-    WriteSetupInt(keys::NumberOfTreads, 4);
+    WriteSetupInt(setting::NumberOfTreads.key, 4);
     server.Serve("/", {.body = Page({})});
     ThreadSleepClock spacing;
     CVandorDoc doc(frame, nullptr, nullptr, nullptr);
@@ -275,9 +309,9 @@ TEST_F(CVandorDocTest, FreeingADocumentCutsTheWaitBeforeAnotherAttempt) {
         void SleepFor(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
     } realClock;
     testsupport::RefusingPort refusing;
-    WriteSetupInt(keys::InternetArea, 2);
-    WriteSetupInt(keys::Delay, 60000);
-    WriteSetupInt(keys::RetryNumder, 3);
+    WriteSetupInt(setting::InternetArea.key, 2);
+    WriteSetupInt(setting::Delay.key, 60000);
+    WriteSetupInt(setting::RetryNumder.key, 3);
     server.Serve("/", {.body = Page({refusing.url("/x.html")})});
     EventRecorder status;
     auto doc = std::make_unique<CVandorDoc>(frame, nullptr, nullptr, &status);
@@ -320,8 +354,8 @@ TEST_F(CVandorDocTest, StopDoesNotWaitButTheWorkerFinishesItsElement) {
 // once, nothing of it is recorded as stored, and the worker has left before the elements go.
 TEST_F(CVandorDocTest, FreeingARunningDocumentAbandonsItsTransfers) {
     // 90 seconds: no rule of the session ends these stalls before the document does.
-    WriteSetupInt(keys::TimeOut, 3000);
-    WriteSetupInt(keys::MinBytesPerSecond, 0);
+    WriteSetupInt(setting::TimeOut.key, 3000);
+    WriteSetupInt(setting::MinBytesPerSecond.key, 0);
     const std::string body(200000, 'x');
     const struct {
         const char* path;

@@ -89,10 +89,10 @@ TEST_F(Settings, ReadsAndWritesGoToTheChosenFile) {
     WriteFile(m_dir / "env.ini", "[Setup]\nDelay=5\n");
     WriteFile(m_dir / "option.ini", "[Setup]\nDelay=6\n");
     ::setenv("TRAWLIX_INI", (m_dir / "env.ini").c_str(), 1);
-    EXPECT_EQ(GetSetupInt(keys::Delay, 0), 5);
+    EXPECT_EQ(GetSetupInt(setting::Delay.key, 0), 5);
     SetSettingsFilePath(m_dir / "option.ini");
-    EXPECT_EQ(GetSetupInt(keys::Delay, 0), 6);
-    ASSERT_TRUE(WriteSetupInt(keys::Delay, 7));
+    EXPECT_EQ(GetSetupInt(setting::Delay.key, 0), 6);
+    ASSERT_TRUE(WriteSetupInt(setting::Delay.key, 7));
     EXPECT_EQ(ReadFile(m_dir / "option.ini"), "[Setup]\nDelay=7\n");
     EXPECT_EQ(ReadFile(m_dir / "env.ini"), "[Setup]\nDelay=5\n");
     EXPECT_FALSE(std::filesystem::exists(m_ini));
@@ -119,15 +119,15 @@ TEST_F(Settings, WithNoFileEveryKeyHasItsDefault) {
     expected.FollowStyleSheets = 0;
     EXPECT_EQ(ReadAllSetup(), expected);
     EXPECT_EQ(SetupValues(), expected);
-    EXPECT_EQ(defaults::IsDebug, 0);
-    EXPECT_EQ(GetSetupInt(keys::IsDebug, 42), 42);
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, "/x/"), "/x/");
+    EXPECT_EQ(setting::IsDebug.defaultValue, 0);
+    EXPECT_EQ(GetSetupInt(setting::IsDebug.key, 42), 42);
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, "/x/"), "/x/");
 
     // A file without the section, or without the key, gives the defaults as well.
     WriteFile(m_ini, "[Other]\nNumberOfTreads=3\n[Setup]\nDelay=4\n");
     expected.Delay = 4;
     EXPECT_EQ(ReadAllSetup(), expected);
-    EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, 10), 10);
+    EXPECT_EQ(GetSetupInt(setting::NumberOfTreads.key, 10), 10);
     // Reading never creates anything.
     std::filesystem::remove(m_ini);
     ReadAllSetup();
@@ -196,19 +196,19 @@ TEST_F(Settings, IntegerValuesReadAsTheirLeadingSignAndDigits) {
 TEST_F(Settings, StringValuesAreCutTo259Bytes) {
     const std::string long_folder = "/" + std::string(300, 'a');
     WriteFile(m_ini, "[Setup]\nDownloadFolder=" + long_folder + "\n");
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), long_folder.substr(0, 259));
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), long_folder.substr(0, 259));
     EXPECT_EQ(ReadAllSetup().DownloadFolder, long_folder.substr(0, 259));
 
     // A two-byte character across the limit goes whole.
     const std::string accented = std::string(258, 'a') + "\xC3\xA9" + "b";
     WriteFile(m_ini, "[Setup]\nDownloadFolder=" + accented + "\n");
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), std::string(258, 'a'));
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), std::string(258, 'a'));
     const std::string fits = std::string(257, 'a') + "\xC3\xA9" + "b";
     WriteFile(m_ini, "[Setup]\nDownloadFolder=" + fits + "\n");
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), fits.substr(0, 259));
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), fits.substr(0, 259));
 
     WriteFile(m_ini, "[Setup]\nDownloadFolder=\"/srv/my sites/\"\nEmpty=\n");
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, "/x/"), "/srv/my sites/");
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, "/x/"), "/srv/my sites/");
     EXPECT_EQ(GetSetupString("Empty", "/x/"), "");
 }
 
@@ -228,30 +228,30 @@ TEST_F(Settings, AHandWrittenFileKeepsEverythingButTheKeyWritten) {
         "[Tail]\r\n"
         "x=1";
     WriteFile(m_ini, original);
-    EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, 10), 4);
-    EXPECT_EQ(GetSetupString(keys::DownloadFolder, ""), "/srv/sites/");
+    EXPECT_EQ(GetSetupInt(setting::NumberOfTreads.key, 10), 4);
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), "/srv/sites/");
 
-    ASSERT_TRUE(WriteSetupInt(keys::NumberOfTreads, 12));
+    ASSERT_TRUE(WriteSetupInt(setting::NumberOfTreads.key, 12));
     std::string expected = original;
     expected.replace(expected.find("= 4\t"), 4, "= 12");
     EXPECT_EQ(ReadFile(m_ini), expected);
 
-    ASSERT_TRUE(WriteSetupInt(keys::ReferDepth, 3));
+    ASSERT_TRUE(WriteSetupInt(setting::ReferDepth.key, 3));
     expected.insert(expected.find("# a note"), "ReferDepth=3\r\n");
     EXPECT_EQ(ReadFile(m_ini), expected);
-    EXPECT_EQ(GetSetupInt(keys::NumberOfTreads, 10), 12);
-    EXPECT_EQ(GetSetupInt(keys::ReferDepth, 2), 3);
+    EXPECT_EQ(GetSetupInt(setting::NumberOfTreads.key, 10), 12);
+    EXPECT_EQ(GetSetupInt(setting::ReferDepth.key, 2), 3);
 }
 
 TEST_F(Settings, EveryReadGoesToTheFile) {
     WriteFile(m_ini, "[Setup]\nTimeOut=5\n");
-    EXPECT_EQ(GetSetupInt(keys::TimeOut, 1000), 5);
+    EXPECT_EQ(GetSetupInt(setting::TimeOut.key, 1000), 5);
     WriteFile(m_ini, "[Setup]\nTimeOut=6\n");
-    EXPECT_EQ(GetSetupInt(keys::TimeOut, 1000), 6);
-    ASSERT_TRUE(WriteSetupInt(keys::TimeOut, 7));
-    EXPECT_EQ(GetSetupInt(keys::TimeOut, 1000), 7);
+    EXPECT_EQ(GetSetupInt(setting::TimeOut.key, 1000), 6);
+    ASSERT_TRUE(WriteSetupInt(setting::TimeOut.key, 7));
+    EXPECT_EQ(GetSetupInt(setting::TimeOut.key, 1000), 7);
     std::filesystem::remove(m_ini);
-    EXPECT_EQ(GetSetupInt(keys::TimeOut, 1000), 1000);
+    EXPECT_EQ(GetSetupInt(setting::TimeOut.key, 1000), 1000);
 }
 
 TEST_F(Settings, AFailedWriteLeavesTheOldFileAsItWas) {
@@ -264,7 +264,7 @@ TEST_F(Settings, AFailedWriteLeavesTheOldFileAsItWas) {
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     ASSERT_EQ(::chmod(m_ini.c_str(), 0644), 0);
 
-    EXPECT_FALSE(AsUnprivilegedUser([] { return WriteSetupInt(keys::Delay, 6); }));
+    EXPECT_FALSE(AsUnprivilegedUser([] { return WriteSetupInt(setting::Delay.key, 6); }));
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(ReadFile(m_ini), original);
     EXPECT_EQ(ListFiles(folder), std::vector<std::string>{"dnld.ini"});
@@ -272,7 +272,7 @@ TEST_F(Settings, AFailedWriteLeavesTheOldFileAsItWas) {
     // A settings path that cannot be read is not overwritten.
     SetSettingsFilePath(m_dir / "folder");
     std::filesystem::create_directories(m_dir / "folder/inside");
-    EXPECT_FALSE(WriteSetupInt(keys::Delay, 6));
+    EXPECT_FALSE(WriteSetupInt(setting::Delay.key, 6));
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "folder/inside"));
 }
 
@@ -287,14 +287,14 @@ TEST_F(Settings, ReadersSeeTheOldFileOrTheNewOneWhileItIsRewritten) {
     for (int r = 0; r < 4; ++r) {
         readers.emplace_back([&] {
             while (writing) {
-                const int value = GetSetupInt(keys::NumberOfTreads, 10);
+                const int value = GetSetupInt(setting::NumberOfTreads.key, 10);
                 if (value != 4 && value != 5) ++wrongReads;
             }
         });
     }
     bool allWritten = true;
     for (int i = 0; i < 200; ++i)
-        allWritten = WriteSetupInt(keys::NumberOfTreads, 4 + i % 2) && allWritten;
+        allWritten = WriteSetupInt(setting::NumberOfTreads.key, 4 + i % 2) && allWritten;
     writing = false;
     for (std::thread& reader : readers) reader.join();
     EXPECT_TRUE(allWritten);

@@ -7,8 +7,8 @@ namespace testsupport {
 
 DownloadSettings::DownloadSettings(const std::string& folder, int workers) {
     SetSettingsFilePath(m_dir / "dnld.ini");
-    WriteSetupString(keys::DownloadFolder, folder);
-    WriteSetupInt(keys::NumberOfTreads, workers);
+    WriteSetupString(setting::DownloadFolder.key, folder);
+    WriteSetupInt(setting::NumberOfTreads.key, workers);
 }
 
 DownloadSettings::~DownloadSettings() {

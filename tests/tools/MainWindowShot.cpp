@@ -66,10 +66,10 @@ int main(int argc, char** argv) {
 
     const std::string folder = home.path().toStdString() + "/Downloads/Trawlix/";
     SetSettingsFilePath(home.path().toStdString() + "/dnld.ini");
-    WriteSetupString(keys::DownloadFolder, folder);
-    WriteSetupInt(keys::NumberOfTreads, 6);
-    WriteSetupInt(keys::FileTypesArea, 1);
-    WriteSetupInt(keys::VidSponsor, 0);
+    WriteSetupString(setting::DownloadFolder.key, folder);
+    WriteSetupInt(setting::NumberOfTreads.key, 6);
+    WriteSetupInt(setting::FileTypesArea.key, 1);
+    WriteSetupInt(setting::VidSponsor.key, 0);
 
     int result = 1;
     {

@@ -113,7 +113,7 @@ TEST(BatchedEventsCopy, ViewsEndAsTheEventsOneByOneWouldLeaveThem) {
     testsupport::InstantSleepClock clock;
     testsupport::TempDir folder;
     testsupport::DownloadSettings settings(folder.path(), 8);
-    WriteSetupInt(keys::TimeOut, 100);
+    WriteSetupInt(setting::TimeOut.key, 100);
     // A few milliseconds an answer, so that the copy spans many batches.
     testsupport::TestHttpServer server({.delay = std::chrono::milliseconds(5)});
     // Pages of a few bytes to some blocks, linked breadth-first, a few missing.
