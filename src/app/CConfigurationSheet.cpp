@@ -43,6 +43,7 @@ void CConfigurationSheet::Read(const SetupValues& v) {
     m_pShedule->m_nMinute = static_cast<unsigned int>(v.m_Min);
     m_pSponsor->m_nSponsor = v.VidSponsor;
     m_pDnld->m_bFollowStyleSheets = v.FollowStyleSheets;
+    m_pDnld->m_bPageRequisites = v.PageRequisites;
 }
 
 SetupValues CConfigurationSheet::Values() const {
@@ -64,6 +65,7 @@ SetupValues CConfigurationSheet::Values() const {
     v.CodePage = m_pInternet->m_nCharset;
     v.VidSponsor = m_pSponsor->m_nSponsor;
     v.FollowStyleSheets = m_pDnld->m_bFollowStyleSheets;
+    v.PageRequisites = m_pDnld->m_bPageRequisites;
     return v;
 }
 

@@ -32,6 +32,11 @@ CDnldPage::CDnldPage() : CPropertyPage(QStringLiteral("Downloading"), QSize(161,
         AddControl(res::IDC_FOLLOW_STYLE_SHEETS,
                    new QCheckBox(QStringLiteral("Follow references in style sheets"), this));
     layout->addWidget(m_followStyleSheets);
+    m_pageRequisites = AddControl(
+        res::IDC_PAGE_REQUISITES,
+        new QCheckBox(QStringLiteral("Fetch what pages need to display (images, styles, scripts)"),
+                      this));
+    layout->addWidget(m_pageRequisites);
     layout->addStretch();
 }
 
@@ -40,4 +45,5 @@ void CDnldPage::DoDataExchange(CDataExchange& dx) {
     DDX_Radio(dx, m_area, m_nArea);
     DDX_Text(dx, m_nesting, m_nNesting);
     DDX_Check(dx, m_followStyleSheets, m_bFollowStyleSheets);
+    DDX_Check(dx, m_pageRequisites, m_bPageRequisites);
 }

@@ -10,7 +10,7 @@ class QCheckBox;
 class QLineEdit;
 
 // "Downloading": the kinds of files, the download area, the depth of references and whether
-// references in style sheets are followed.
+// references in style sheets are followed, and whether what pages need to display is fetched.
 class CDnldPage : public CPropertyPage {
   public:
     CDnldPage();
@@ -19,6 +19,7 @@ class CDnldPage : public CPropertyPage {
     int m_nArea = 0;               // "InternetArea"
     unsigned int m_nNesting = 0;   // "ReferDepth"
     int m_bFollowStyleSheets = 0;  // "FollowStyleSheets"
+    int m_bPageRequisites = 1;     // "PageRequisites"
 
   protected:
     void DoDataExchange(CDataExchange& dx) override;
@@ -28,4 +29,5 @@ class CDnldPage : public CPropertyPage {
     std::vector<QRadioButton*> m_area;
     QLineEdit* m_nesting;
     QCheckBox* m_followStyleSheets;
+    QCheckBox* m_pageRequisites;
 };

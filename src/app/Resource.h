@@ -84,6 +84,7 @@ inline constexpr int IDC_CHARSET_KOI8 = 1038;
 inline constexpr int IDC_SPONSOR_NONE = 1013;
 inline constexpr int IDC_SPONSOR_PAGE = 1014;
 inline constexpr int IDC_FOLLOW_STYLE_SHEETS = 1039;
+inline constexpr int IDC_PAGE_REQUISITES = 1041;
 inline constexpr int IDC_BROWSE = 1040;
 
 inline constexpr int kRecentFileCount = 4;

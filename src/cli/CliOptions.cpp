@@ -92,6 +92,14 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
             options.css = true;
             continue;
         }
+        if (arg == "--no-requisites") {
+            options.noRequisites = true;
+            continue;
+        }
+        if (arg == "--keep-queries") {
+            options.keepQueries = true;
+            continue;
+        }
 
         std::string name = arg;
         std::optional<std::string> value;
@@ -180,6 +188,11 @@ std::string CliUsage() {
            "  --save FILE       write the site document to FILE when the download ends or is "
            "interrupted\n"
            "  --css             follow references in style sheets (sets \"FollowStyleSheets\")\n"
+           "  --no-requisites   fetch only what the area and kinds allow, not everything the "
+           "pages\n"
+           "                    need to display (sets \"PageRequisites\" to 0)\n"
+           "  --keep-queries    an address with a query is an element of its own (sets "
+           "\"KeepQueries\")\n"
            "  --export DIR      with --open: write a copy of the stored site into DIR that a "
            "browser\n"
            "                    opens from the disk, and fetch nothing\n"

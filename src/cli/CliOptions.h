@@ -20,7 +20,9 @@ struct CliOptions {
     std::optional<std::string> serveFolder;   // --serve: serve a copy on 127.0.0.1, fetch nothing
     std::optional<int> port;                  // --port, with --serve (0: one the system picks)
     std::optional<std::string> url;
-    bool css = false;  // --css: "FollowStyleSheets" on
+    bool css = false;           // --css: "FollowStyleSheets" on
+    bool noRequisites = false;  // --no-requisites: "PageRequisites" off
+    bool keepQueries = false;   // --keep-queries: "KeepQueries" on
     bool quiet = false;
     bool help = false;
     bool version = false;

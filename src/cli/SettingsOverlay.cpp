@@ -104,6 +104,8 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
     if (options.depth) setInt(setting::ReferDepth.key, *options.depth);
     if (options.codePage) setInt(setting::CodePage.key, *options.codePage);
     if (options.css) setInt(setting::FollowStyleSheets.key, 1);
+    if (options.noRequisites) setInt(setting::PageRequisites.key, 0);
+    if (options.keepQueries) setInt(setting::KeepQueries.key, 1);
     if (!set) {
         // The download would silently run on the settings the options were meant to replace.
         error = "cannot write the options into the private settings copy " + path;

@@ -114,10 +114,50 @@ std::string MirrorDirectory(const std::string& address) {
     return directory;
 }
 
-LocalTarget PrepareLocalPath(const std::string& address, const std::string& folder) {
+std::string QueryFileName(std::string_view name, std::string_view query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (char c : query) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F ||
+            std::string_view("/\\%:*?\"<>|").find(c) != std::string_view::npos) {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    const std::size_t dot = name.rfind('.');
+    const std::size_t stem = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+    std::string out(name.substr(0, stem));
+    out += '@';
+    out += escaped;
+    out += name.substr(stem);
+    return out;
+}
+
+LocalTarget PrepareLocalPath(const std::string& address, const std::string& folder,
+                             bool keepQueries) {
     LocalTarget target;
-    target.parts = SplitUrl(address, address);
+    std::string_view query;
+    std::string path = address;
+    if (keepQueries) {
+        // The query starts at the first '?' after the host.
+        const std::size_t scheme = address.find("//");
+        const std::size_t host = address.find('/', scheme == std::string::npos ? 0 : scheme + 2);
+        const std::size_t mark = address.find('?', host == std::string::npos ? 0 : host);
+        if (host != std::string::npos && mark != std::string::npos) {
+            query = std::string_view(address).substr(mark + 1);
+            path = address.substr(0, mark);
+        }
+    }
+    target.parts = SplitUrl(path, path);
     target.canonical = BuildUrl(target.parts);
+    if (keepQueries && !query.empty()) {
+        target.canonical += '?';
+        target.canonical += query;
+    }
 
     const std::string host = LocalHostName(target.parts.host);
     if (host.empty() || folder.empty()) return target;
@@ -128,7 +168,9 @@ LocalTarget PrepareLocalPath(const std::string& address, const std::string& fold
     if (prefix.size() + kFoldedDir + kMaxLocalName > kMaxLocalPath) return target;
 
     const std::vector<std::string> segments = DirectorySegments(target.parts.directory);
-    const std::string file = LocalComponent(MakeFileName(target.parts.file));
+    const std::string file =
+        LocalComponent(query.empty() ? MakeFileName(target.parts.file)
+                                     : QueryFileName(MakeFileName(target.parts.file), query));
     const std::string directory = JoinDirectories(std::move(prefix), segments, file.size());
     // Nearly every element lands in a directory made for an earlier one. The look-up needs
     // no lock; only the making is done under it, so that no worker waits on another's

@@ -55,6 +55,10 @@ class MyParser {
     int ParseStyles(const std::string& page, const std::string& localPath, bool styleSheet);
     void AddLink(const std::string& page, const std::string& value, const std::string& folder,
                  const std::string& localPath);
+    // AddLink for a reference that is, or is not, something the page needs to be displayed:
+    // with m_PageRequisites such a reference is taken whatever the kinds of files, and also
+    // outside the area on the start server (or, in area 2, past the depth).
+    void AddLink(const std::string& page, const std::string& value, bool requisite);
     // Appends the references AddLink collected during ParseFile that are not listed yet.
     void AppendCollected();
     int IsWantedType(const std::string& file, const std::string& directory) const;
@@ -99,6 +103,11 @@ class MyParser {
     std::uint16_t m_Depth = 0;
     int m_FileTypes = 0;       // 0 text only, 1 text and graphics, 2 all files
     DownloadLimits m_Limits;   // the download's, copied in before the worker starts
+    // "PageRequisites": what stored pages need to display is fetched; the kinds-of-files
+    // tables know the formats a browser shows. 0 keeps the tables and the area strict.
+    int m_PageRequisites = 0;
+    // "KeepQueries": a reference keeps its query and is an element of its own.
+    int m_KeepQueries = 0;
     std::string m_IfModified;  // If-Modified-Since line of the current element, "" first fetch
     std::int64_t m_ElemTime = 0;
     int m_Modified = 0;
@@ -109,7 +118,8 @@ class MyParser {
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;
-    int m_Start = 0;  // text before it in m_Buffer is already scanned
+    int m_Start = 0;                   // text before it in m_Buffer is already scanned
+    bool m_TagFirstRequisite = false;  // of the value FindTagLink returned last
     std::FILE* m_ParseFile = nullptr;
     // References accepted by AddLink but not yet appended: ParseFile and ParseStyles collect
     // a file's references and append them together, in the order found.

@@ -23,7 +23,7 @@ std::string DiskFullMessage(const std::string& folder, int error) {
 
 std::int16_t MyParser::FetchElement(const std::string& address, const std::string& folder,
                                     std::string& localPath) {
-    const LocalTarget target = PrepareLocalPath(address, folder);
+    const LocalTarget target = PrepareLocalPath(address, folder, m_KeepQueries != 0);
     localPath = target.localPath;
     // A re-check that fails before its answer is checked has found no change; the value
     // left by the previous element must not speak for this one.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reference scanner: reads a stored page as a stream of tags through the fixed parse
 // buffer and appends every accepted reference to the element list.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,7 @@
 
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
-#include "engine/TagValues.h"
+#include "engine/TagReferences.h"
 #include "engine/TrapGuard.h"
 #include "engine/UrlResolver.h"
 #include "site/ElemList.h"
@@ -23,6 +24,11 @@ constexpr std::array<std::string_view, 9> kTextTypes = {"htm", "html", "shtml", 
                                                         "c",   "cpp",  "phtml", "cgi"};
 constexpr std::array<std::string_view, 7> kGraphicsTypes = {"arj", "zip", "tar", "rar",
                                                             "jpg", "gif", "bmp"};
+// With page requisites on, the tables also know what a browser loads with a page: its text
+// formats in "text only", its pictures, fonts and films in "text and graphics".
+constexpr std::array<std::string_view, 4> kBrowserTextTypes = {"css", "js", "mjs", "json"};
+constexpr std::array<std::string_view, 12> kBrowserMediaTypes = {
+    "png", "svg", "webp", "avif", "ico", "jpeg", "woff", "woff2", "ttf", "otf", "mp4", "webm"};
 
 bool HasEntryIn(std::string_view extension, const auto& table) {
     for (std::string_view entry : table) {
@@ -31,27 +37,48 @@ bool HasEntryIn(std::string_view extension, const auto& table) {
     return false;
 }
 
-int WantedType(int fileTypes, std::string_view file) {
+bool IsBrowserType(std::string_view extension, const auto& table) {
+    for (std::string_view entry : table) {
+        if (extension.size() == entry.size() &&
+            std::equal(extension.begin(), extension.end(), entry.begin(),
+                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a | 0x20 : a) == b; }))
+            return true;
+    }
+    return false;
+}
+
+int WantedType(int fileTypes, std::string_view file, bool browserTypes) {
     if (fileTypes == 2) return 1;
     if (file.empty()) return 1;
     const size_t dot = file.rfind('.');
     if (dot == std::string_view::npos) return 0;
     const std::string_view extension = file.substr(dot + 1);
+    const bool text = HasEntryIn(extension, kTextTypes) ||
+                      (browserTypes && IsBrowserType(extension, kBrowserTextTypes));
     switch (fileTypes) {
         case 0:
-            return HasEntryIn(extension, kTextTypes) ? 1 : 0;
+            return text ? 1 : 0;
         case 1:
-            return HasEntryIn(extension, kTextTypes) || HasEntryIn(extension, kGraphicsTypes) ? 1
-                                                                                              : 0;
+            return text || HasEntryIn(extension, kGraphicsTypes) ||
+                           (browserTypes && IsBrowserType(extension, kBrowserMediaTypes))
+                       ? 1
+                       : 0;
         default:
             return 0;
     }
 }
 
+// "&amp;" in a kept query is the '&' it stands for.
+void DecodeAmpersands(std::string& value) {
+    for (std::size_t at = value.find("&amp;"); at != std::string::npos;
+         at = value.find("&amp;", at + 1))
+        value.erase(at + 1, 4);
+}
+
 // Buffers that a worker's scan reuses from tag to tag and reference to reference.
 struct ScanScratch {
     std::string tag;
-    std::vector<std::string_view> values;
+    std::vector<TagReference> references;
     std::string value;
     UrlResolver resolver;
     std::string combined;
@@ -71,7 +98,7 @@ int MyParser::ParseFile(const std::string& page, const std::string& folder,
     SetActivity(m_Index, 3);
     std::string value;
     m_CollectLinks = true;
-    while (NextTagLink(value, page, folder, localPath)) AddLink(page, value, folder, localPath);
+    while (NextTagLink(value, page, folder, localPath)) AddLink(page, value, m_TagFirstRequisite);
     m_CollectLinks = false;
     AppendCollected();
     CloseParseFile();
@@ -153,25 +180,37 @@ int MyParser::NextTagLink(std::string& value, const std::string& page, const std
 // All values of the tag are taken in one pass; the further ones go to AddLink last first, the
 // order in which a recursion over the rest of the tag would hand them back.
 int MyParser::FindTagLink(const std::string& tag, std::string& value, const std::string& page,
-                          const std::string& folder, const std::string& localPath) {
+                          const std::string&, const std::string&) {
     ScanScratch& scratch = Scratch();
-    std::vector<std::string_view>& values = scratch.values;
-    TagValues(tag, values);
-    if (values.empty()) return 0;
-    for (size_t i = values.size() - 1; i > 0; --i) {
-        scratch.value.assign(values[i]);
-        AddLink(page, scratch.value, folder, localPath);
+    std::vector<TagReference>& references = scratch.references;
+    TagReferences(tag, m_KeepQueries != 0, references);
+    if (references.empty()) return 0;
+    for (size_t i = references.size() - 1; i > 0; --i) {
+        scratch.value.assign(references[i].value);
+        AddLink(page, scratch.value, references[i].requisite);
     }
-    value.assign(values.front());
+    value.assign(references.front().value);
+    m_TagFirstRequisite = references.front().requisite;
     return 1;
 }
 
 void MyParser::AddLink(const std::string& page, const std::string& value, const std::string&,
                        const std::string&) {
+    AddLink(page, value, false);
+}
+
+void MyParser::AddLink(const std::string& page, const std::string& reference, bool requisite) {
     ScanScratch& scratch = Scratch();
     std::string& combined = scratch.combined;
+    const std::string* value = &reference;
+    std::string decoded;
+    if (m_KeepQueries != 0 && reference.find("&amp;") != std::string::npos) {
+        decoded = reference;
+        DecodeAmpersands(decoded);
+        value = &decoded;
+    }
     // The combination failed, or gave no text: both mean four empty parts.
-    if (!scratch.resolver.Resolve(page, value, combined) || combined.empty()) return;
+    if (!scratch.resolver.Resolve(page, *value, combined) || combined.empty()) return;
     const UrlPartViews parts = CutUrl(combined);
     // The parts are the whole combined address in order, so it is already the built address
     // unless the scheme or the host's "//" has to be supplied.
@@ -189,11 +228,15 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
     // The area base is a server, or a server and a path: it must begin the address after its
     // scheme, not merely occur somewhere in it.
     const std::string_view afterScheme = std::string_view(combined).substr(parts.scheme.size());
+    const bool needed = requisite && m_PageRequisites != 0;
     switch (m_Area) {
         case 0:
             if (!afterScheme.substr(0, parts.host.size() + parts.directory.size())
-                     .starts_with(m_AreaBase))
-                return;
+                     .starts_with(m_AreaBase)) {
+                // What a page needs may lie above the area's folder on the start server.
+                const std::string_view base(m_AreaBase);
+                if (!needed || parts.host != base.substr(0, base.find('/', 2) + 1)) return;
+            }
             break;
         case 1:
             if (!parts.host.starts_with(m_AreaBase)) return;
@@ -203,7 +246,7 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
         default:
             return;
     }
-    if (!WantedType(m_FileTypes, parts.file)) return;
+    if (!needed && !WantedType(m_FileTypes, parts.file, m_PageRequisites != 0)) return;
     const std::string_view path = std::string_view(combined).substr(
         parts.scheme.size() + parts.host.size(), parts.directory.size() + parts.file.size());
     if (IsTrapPath(path, m_Limits.maxPathSegments, m_Limits.maxSegmentRepeats)) return;
@@ -211,8 +254,10 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
     if (m_pList == nullptr) return;
     std::uint16_t depth = 0;
     if (m_Area == 2 && !afterScheme.starts_with(m_AreaBase)) {
-        if (m_Depth >= m_MaxDepth) return;
-        depth = static_cast<std::uint16_t>(m_Depth + 1);
+        // A page's needs come along one level past the depth; its own references to other
+        // servers are then dropped, since it stands at the depth.
+        if (m_Depth >= m_MaxDepth && !needed) return;
+        depth = m_Depth >= m_MaxDepth ? m_MaxDepth : static_cast<std::uint16_t>(m_Depth + 1);
     }
     auto element = std::make_unique<sElemList>();
     element->m_Url = address;
@@ -245,7 +290,7 @@ void MyParser::AppendCollected() {
 }
 
 int MyParser::IsWantedType(const std::string& file, const std::string&) const {
-    return WantedType(m_FileTypes, file);
+    return WantedType(m_FileTypes, file, m_PageRequisites != 0);
 }
 
 int MyParser::IsInList(const ElemList& list, const std::string& address) {

@@ -18,8 +18,7 @@ int MyParser::ParseStyles(const std::string& page, const std::string& localPath,
         ScanPageStyles(text, references);
     }
     m_CollectLinks = true;
-    for (const StyleReference& reference : references)
-        AddLink(page, reference.value, std::string(), localPath);
+    for (const StyleReference& reference : references) AddLink(page, reference.value, true);
     m_CollectLinks = false;
     AppendCollected();
     SetActivity(m_Index, 0);

@@ -95,9 +95,13 @@ void OneThread::ProcessNext() {
     // The references in a cut page are real ones: its kept part is scanned as well, though
     // the page itself stays unstored and is fetched again by the next run.
     if (fetched || m_Parser.m_PartialKept) {
-        const bool html = IsHtmlFile(localPath) != 0;
+        // A minified page may leave out every tag IsHtmlFile looks for; the server's word
+        // that it is a page is enough.
+        const std::string& type = m_Parser.m_ContentType;
+        const bool html =
+            type == "text/html" || type == "application/xhtml+xml" || IsHtmlFile(localPath) != 0;
         if (html) m_Parser.ParseFile(normalized, m_Folder, localPath);
-        if (m_Parser.m_Limits.followStyleSheets) {
+        if (m_Parser.m_Limits.followStyleSheets || m_Parser.m_PageRequisites != 0) {
             if (html) m_Parser.ParseStyles(normalized, localPath, false);
             if (IsStyleSheetFile(localPath, m_Parser.m_ContentType))
                 m_Parser.ParseStyles(normalized, localPath, true);

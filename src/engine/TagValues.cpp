@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/TagValues.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -16,9 +15,12 @@ bool IsValueStart(char c) {
     return c == '<' || c == '>' || c == '"' || c == '\'' || c == ' ';
 }
 
-// The nine characters that end a value.
-bool IsValueEnd(char c) {
+// The nine characters that end a value; with keepQueries '?' and '&' do not.
+bool IsValueEnd(char c, bool keepQueries) {
     switch (c) {
+        case '?':
+        case '&':
+            return !keepQueries;
         case '<':
         case '>':
         case '"':
@@ -26,17 +28,15 @@ bool IsValueEnd(char c) {
         case ' ':
         case '#':
         case ',':
-        case '?':
-        case '&':
             return true;
         default:
             return false;
     }
 }
 
-size_t FindValueEnd(std::string_view tag, size_t from) {
+size_t FindValueEnd(std::string_view tag, size_t from, bool keepQueries) {
     for (size_t i = from; i < tag.size(); ++i) {
-        if (IsValueEnd(tag[i])) return i;
+        if (IsValueEnd(tag[i], keepQueries)) return i;
     }
     return std::string_view::npos;
 }
@@ -95,11 +95,11 @@ size_t NameAt(std::string_view text, size_t at) {
 // time.
 }  // namespace
 
-void TagValues(std::string_view tag, std::vector<std::string_view>& values) {
+void TagValues(std::string_view tag, std::vector<std::string_view>& values, bool keepQueries) {
     constexpr size_t npos = std::string_view::npos;
     values.clear();
     size_t nextEqual = tag.find('=');
-    size_t nextEnd = FindValueEnd(tag, 0);
+    size_t nextEnd = FindValueEnd(tag, 0, keepQueries);
 
     size_t from = 0;
     for (;;) {
@@ -121,30 +121,10 @@ void TagValues(std::string_view tag, std::vector<std::string_view>& values) {
         while (start < tag.size() && IsBlank(tag[start])) ++start;
         while (start < tag.size() && IsValueStart(tag[start])) ++start;
 
-        if (nextEnd != npos && nextEnd < start) nextEnd = FindValueEnd(tag, start);
+        if (nextEnd != npos && nextEnd < start) nextEnd = FindValueEnd(tag, start, keepQueries);
         if (nextEnd == npos) continue;
 
         values.push_back(tag.substr(start, nextEnd - start));
         from = nextEnd;
-    }
-}
-
-void PageTagValues(std::string_view page, std::vector<std::string_view>& values) {
-    values.clear();
-    std::vector<std::string_view> tagValues;
-    std::size_t at = 0;
-    while (at < page.size()) {
-        std::size_t open = page.find('<', at);
-        if (open == std::string_view::npos) break;
-        const std::size_t close = page.find('>', open + 1);
-        if (close == std::string_view::npos) break;
-        // The last '<' before the '>' starts the tag.
-        open = page.rfind('<', close);
-        std::string_view tag = page.substr(open + 1, close - open - 1);
-        tag = tag.substr(0, std::min(tag.size(), tag.find('\0')));
-        at = close + 1;
-        if (tag.find('=') == std::string_view::npos) continue;
-        TagValues(tag, tagValues);
-        values.insert(values.end(), tagValues.begin(), tagValues.end());
     }
 }

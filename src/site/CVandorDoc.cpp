@@ -86,6 +86,8 @@ void CVandorDoc::PrepareStart() {
         .maxSegmentRepeats = read(setting::MaxSegmentRepeats),
         .followStyleSheets = read(setting::FollowStyleSheets) != 0,
     };
+    m_nPageRequisites = read(setting::PageRequisites);
+    m_nKeepQueries = read(setting::KeepQueries);
     for (const std::string& problem : problems) m_frame.ShowMessage(problem);
 
     const std::string address = m_frame.AddressText();
@@ -190,6 +192,8 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index,
     parser.m_AreaBase = m_AreaPrefix;
     parser.m_FileTypes = m_nFileTypesArea;
     parser.m_Limits = m_Limits;
+    parser.m_PageRequisites = m_nPageRequisites;
+    parser.m_KeepQueries = m_nKeepQueries;
     parser.m_MaxDepth = m_nReferDepth;
     parser.m_CodePage = m_nCodePage;
     TransferCounters& counters = m_frame.Counters();

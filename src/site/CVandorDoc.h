@@ -85,6 +85,8 @@ class CVandorDoc {
     std::uint16_t m_nReferDepth = 0;
     int m_nCodePage = 0;
     int m_nFileTypesArea = 0;
+    int m_nPageRequisites = 0;
+    int m_nKeepQueries = 0;
     std::string m_AreaPrefix;
     int m_nInternetArea = 0;
     DownloadLimits m_Limits;  // of the current run, copied into each worker

@@ -7,7 +7,7 @@
 #include "base/AsciiText.h"
 #include "engine/PercentEscape.h"
 #include "engine/StyleSheetScanner.h"
-#include "engine/TagValues.h"
+#include "engine/TagReferences.h"
 #include "engine/UrlResolver.h"
 #include "site/ExportPaths.h"
 
@@ -30,15 +30,34 @@ bool EscapedInAbsolute(unsigned char c) {
            c == '<' || c == '>';
 }
 
+// The address as the scanner lists it: a missing scheme or "//" is supplied.
+std::string Listed(const UrlPartViews& parts) {
+    std::string listed(parts.scheme.empty() ? std::string_view("HTTP:") : parts.scheme);
+    if (!parts.host.starts_with("//")) listed += "//";
+    listed += parts.host;
+    listed += parts.directory;
+    listed += parts.file;
+    return listed;
+}
+
+std::string WithoutEntities(std::string value) {
+    for (std::size_t at = value.find("&amp;"); at != std::string::npos;
+         at = value.find("&amp;", at + 1))
+        value.erase(at + 1, 4);
+    return value;
+}
+
 std::vector<Span> FindSpans(std::string_view text, RewriteKind kind) {
     std::vector<Span> spans;
     std::vector<StyleReference> styles;
     if (kind == RewriteKind::HtmlPage) {
-        std::vector<std::string_view> values;
-        PageTagValues(text, values);
-        for (std::string_view value : values)
-            spans.push_back({static_cast<std::size_t>(value.data() - text.data()), value.size(),
-                             std::string(value)});
+        // Values are read with their queries: an address stored with its query is linked
+        // whole, any other loses the query as the scanner's did.
+        std::vector<TagReference> references;
+        PageTagReferences(text, true, references);
+        for (const TagReference& reference : references)
+            spans.push_back({static_cast<std::size_t>(reference.value.data() - text.data()),
+                             reference.value.size(), std::string(reference.value)});
         ScanPageStyles(text, styles);
     } else {
         ScanStyleSheet(text, styles);
@@ -61,21 +80,29 @@ std::string RewriteReferences(std::string_view text, RewriteKind kind, const std
     std::size_t taken = 0;  // end of the last reference looked at
     UrlResolver resolver;
     std::string combined;
-    for (const Span& span : FindSpans(text, kind)) {
+    for (Span span : FindSpans(text, kind)) {
         // A text the tag scanner and the style scanner both took is rewritten once.
         if (span.offset < taken || span.value.empty()) continue;
+        auto target = targets.end();
+        const std::size_t query = span.value.find_first_of("?&");
+        if (query != std::string::npos) {
+            if (resolver.Resolve(address, WithoutEntities(span.value), combined) &&
+                !combined.empty())
+                target = targets.find(Listed(CutUrl(combined)));
+            if (target == targets.end()) {
+                if (query == 0) continue;
+                // Not stored with its query: the query stays behind the rewritten address.
+                span.length = query;
+                span.value.resize(query);
+            }
+        }
         if (!resolver.Resolve(address, span.value, combined) || combined.empty()) continue;
         const UrlPartViews parts = CutUrl(combined);
         if (!IsWebScheme(parts.scheme)) continue;
         taken = span.offset + span.length;
-        // The address as the scanner lists it: a missing scheme or "//" is supplied.
-        std::string listed(parts.scheme.empty() ? std::string_view("HTTP:") : parts.scheme);
-        if (!parts.host.starts_with("//")) listed += "//";
-        listed += parts.host;
-        listed += parts.directory;
-        listed += parts.file;
+        const std::string listed = Listed(parts);
 
-        auto target = targets.find(listed);
+        if (target == targets.end()) target = targets.find(listed);
         if (target == targets.end() && !listed.ends_with('/') &&
             listed.find('?') == std::string::npos)
             target = targets.find(listed + '/');

@@ -233,6 +233,7 @@ SetupValues ReadAllSetup() {
     v.CodePage = IntValue(file, setting::CodePage);
     v.VidSponsor = IntValue(file, setting::VidSponsor);
     v.FollowStyleSheets = IntValue(file, setting::FollowStyleSheets);
+    v.PageRequisites = IntValue(file, setting::PageRequisites);
     return v;
 }
 
@@ -254,6 +255,7 @@ bool WriteAllSetup(const SetupValues& v) {
         {setting::CodePage.key, v.CodePage},
         {setting::VidSponsor.key, v.VidSponsor},
         {setting::FollowStyleSheets.key, v.FollowStyleSheets},
+        {setting::PageRequisites.key, v.PageRequisites},
     };
     return ChangeSettings([&](IniFile& file) {
         bool ok = file.Set(kSetupSection, setting::DownloadFolder.key, v.DownloadFolder);

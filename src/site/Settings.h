@@ -50,6 +50,10 @@ inline constexpr IntSetting CodePage{"CodePage", 0, 0, 2};
 inline constexpr IntSetting VidSponsor{"VidSponsor", 1};
 inline constexpr IntSetting IsDebug{"IsDebug", 0};
 inline constexpr IntSetting FollowStyleSheets{"FollowStyleSheets", 0};
+// What a stored page needs to display is fetched with it, so that a copy looks like the site.
+inline constexpr IntSetting PageRequisites{"PageRequisites", 1, 0, 1};
+// Queries are cut off references; 1 keeps them, each address with its query an element.
+inline constexpr IntSetting KeepQueries{"KeepQueries", 0, 0, 1};
 // Limits against servers that never finish: one hour per transfer, an answer just under the
 // 2 GB a stored size can record, a million elements per download (0 lifts a limit).
 inline constexpr IntSetting TransferTimeOut{"TransferTimeOut", 3600};
@@ -113,6 +117,7 @@ struct SetupValues {
     int CodePage = setting::CodePage.defaultValue;
     int VidSponsor = setting::VidSponsor.defaultValue;
     int FollowStyleSheets = setting::FollowStyleSheets.defaultValue;
+    int PageRequisites = setting::PageRequisites.defaultValue;
 
     bool operator==(const SetupValues&) const = default;
 };

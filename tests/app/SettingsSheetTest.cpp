@@ -175,14 +175,15 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnFivePages) {
           "You decide how much advertising you want to see..."})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
 
-    // OK creates the file with every key in the table's order, the added key last.
+    // OK creates the file with every key in the table's order, the added keys last.
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(ReadFile(ini), "[Setup]\nDownloadFolder=" + QDir::homePath().toStdString() +
                                  "/Downloads/Trawlix/\nNeededKB=10000\nFileTypesArea=0\n"
                                  "InternetArea=0\nNumberOfTreads=10\nReferDepth=2\n"
                                  "ShutAtterDownLoad=0\nDiscAtterDownLoad=0\nm_EndPerTime=0\n"
                                  "m_Hour=7\nm_Min=30\nTimeOut=1000\nDelay=1000\nRetryNumder=2\n"
-                                 "CodePage=0\nVidSponsor=1\nFollowStyleSheets=0\n");
+                                 "CodePage=0\nVidSponsor=1\nFollowStyleSheets=0\n"
+                                 "PageRequisites=1\n");
 }
 
 TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
@@ -196,6 +197,8 @@ TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
     ShowPage(kDownloading);
     Item<QRadioButton>(kDownloading, res::IDC_AREA_ALL)->click();
     Item<QCheckBox>(kDownloading, res::IDC_FOLLOW_STYLE_SHEETS)->click();
+    EXPECT_TRUE(Item<QCheckBox>(kDownloading, res::IDC_PAGE_REQUISITES)->isChecked());
+    Item<QCheckBox>(kDownloading, res::IDC_PAGE_REQUISITES)->click();
     Type(kDownloading, res::IDC_NESTING, " 4 ");
     ShowPage(kSchedulling);
     Item<QCheckBox>(kSchedulling, res::IDC_DISCONNECT)->click();
@@ -209,6 +212,7 @@ TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
     expected.DownloadFolder = "/srv/sites";
     expected.InternetArea = 2;
     expected.FollowStyleSheets = 1;
+    expected.PageRequisites = 0;
     expected.ReferDepth = 4;
     expected.DiscAtterDownLoad = 1;
     expected.VidSponsor = 0;

@@ -92,8 +92,8 @@ TEST_F(CliEndToEnd, CopiesTheSiteIntoTheFolder) {
 
 TEST_F(CliEndToEnd, OptionsReplaceOnlyTheSettingsTheyName) {
     TempDir other;
-    const std::string ini =
-        "[Setup]\nDownloadFolder=" + downloads.path() + "\nFileTypesArea=1\nNumberOfTreads=2\n";
+    const std::string ini = "[Setup]\nDownloadFolder=" + downloads.path() +
+                            "\nFileTypesArea=1\nNumberOfTreads=2\nPageRequisites=0\n";
     WriteFile(run / "my.ini", ini);
 
     ProcessResult result = Run({"--settings", run / "my.ini", server.url("/index.html")});
@@ -223,8 +223,9 @@ TEST_F(CliEndToEnd, TerminalShowsTheDisplayInPlace) {
     const std::string& out = result.out;
     EXPECT_TRUE(Contains(out, " 1 [")) << out;
     EXPECT_TRUE(Contains(out, " 2 [")) << out;
-    EXPECT_TRUE(Contains(out, "known 0003  stored 0004")) << out;
-    EXPECT_TRUE(Contains(out, "Trawlix: 3 known, 4 stored")) << out;
+    // The defaults: the text pages and the picture they show.
+    EXPECT_TRUE(Contains(out, "known 0004  stored 0005")) << out;
+    EXPECT_TRUE(Contains(out, "Trawlix: 4 known, 5 stored")) << out;
     // Two workers, the statistics and the status: every frame after the first moves up four
     // lines and writes four, so the display never scrolls.
     std::size_t frames = 1, newlines = 0;

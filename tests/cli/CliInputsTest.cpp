@@ -67,8 +67,9 @@ TEST_F(CliInputs, SettingsOutOfRangeAreToldOnceAndReplacedByTheirDefaults) {
           "the setting \"MaxFileKB\" is -5, outside 0 and up: 2097151 is used instead"}) {
         EXPECT_EQ(Count(result.err, "trawlix-cli: " + line + "\n"), 1u) << result.err;
     }
-    // Text only, below the start address: the defaults.
-    EXPECT_EQ(Copied(), (std::vector<std::string>{"docs/a.html", "docs/index.html"}));
+    // Text only, below the start address, and the page's picture: the defaults.
+    EXPECT_EQ(Copied(),
+              (std::vector<std::string>{"docs/a.html", "docs/index.html", "docs/pic.gif"}));
     EXPECT_EQ(ReadFile(run / "odd.ini"), settings);
 }
 
@@ -80,7 +81,8 @@ TEST_F(CliInputs, ASettingsFileThatCannotBeReadIsToldAndTheDefaultsAreUsed) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "trawlix-cli: cannot read the settings file " + run / "folder.ini" +
                               ": Is a directory; the defaults are used\n");
-    EXPECT_EQ(Copied(), (std::vector<std::string>{"docs/a.html", "docs/index.html"}));
+    EXPECT_EQ(Copied(),
+              (std::vector<std::string>{"docs/a.html", "docs/index.html", "docs/pic.gif"}));
     EXPECT_TRUE(std::filesystem::is_directory(run / "folder.ini"));
 }
 
@@ -106,7 +108,7 @@ TEST_F(CliInputs, TheAreaBaseMustBeginTheAddress) {
 }
 
 TEST_F(CliInputs, ARelativeDownloadFolderIsMadeAbsolute) {
-    WriteFile(run / "quick.ini", "[Setup]\nDelay=0\nNumberOfTreads=2\n");
+    WriteFile(run / "quick.ini", "[Setup]\nDelay=0\nNumberOfTreads=2\nPageRequisites=0\n");
     // The CLI runs in its own output folder: rel/out lies below it.
     const ProcessResult result =
         RunCli({"--quiet", "--settings", run / "quick.ini", "--folder", "rel/out", "--save",

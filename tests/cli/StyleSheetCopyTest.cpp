@@ -41,9 +41,11 @@ class StyleSheetCopy : public ::testing::Test {
   protected:
     void SetUp() override { testsupport::ServeStyleSite(server); }
 
-    // One worker, so the list's order is the order of finding.
+    // One worker, so the list's order is the order of finding; what the pages need comes
+    // only by the rules under test.
     ProcessResult Copy(const std::string& ini, std::vector<std::string> extra = {}) {
-        WriteFile(run / "setup.ini", "[Setup]\nDelay=0\nNumberOfTreads=1\n" + ini);
+        WriteFile(run / "setup.ini",
+                  "[Setup]\nDelay=0\nNumberOfTreads=1\nPageRequisites=0\n" + ini);
         std::vector<std::string> args = {
             "--quiet",       "--types",         "2",        "--area",         "1",
             "--settings",    run / "setup.ini", "--folder", downloads.path(), "--save",

@@ -158,6 +158,34 @@ TEST_F(LocalNamingTest, KeepsTheCanonicalAddressForTheTransfer) {
     EXPECT_EQ(PrepareLocalPath("http://host", folder).canonical, "http://host/");
 }
 
+TEST_F(LocalNamingTest, KeptQueriesGiveReadableSafeNamesAndStayInTheTransfer) {
+    IndexPageCounter = 1;
+    const struct {
+        std::string address, stored, canonical;
+    } cases[] = {
+        {"http://host/page.php?id=3", "host/page@id=3.php", "http://host/page.php?id=3"},
+        {"http://host/list.html?page=2&sort=a", "host/list@page=2&sort=a.html",
+         "http://host/list.html?page=2&sort=a"},
+        {"http://host/d/x.cgi?p=1/../2:3*%41", "host/d/x@p=1%2F..%2F2%3A3%2A%2541.cgi",
+         "http://host/d/x.cgi?p=1/../2:3*%41"},
+        {"http://host/run?a=\"b\"|<c>", "host/run/index_1@a=%22b%22%7C%3Cc%3E.html",
+         "http://host/run?a=\"b\"|<c>"},
+        {"http://host/dir/?q=1", "host/dir/index_2@q=1.html", "http://host/dir/?q=1"},
+        {"http://host/.hidden?x", "host/.hidden@x", "http://host/.hidden?x"},
+        {"http://host/plain.html?", "host/plain.html", "http://host/plain.html"},
+    };
+    // A last segment without a dot names a directory, as it does without a query.
+    for (const auto& c : cases) {
+        const LocalTarget target = PrepareLocalPath(c.address, folder, true);
+        EXPECT_EQ(target.localPath, folder + c.stored) << c.address;
+        EXPECT_EQ(target.canonical, c.canonical) << c.address;
+        EXPECT_TRUE(Store(target)) << c.address;
+    }
+    // Without the setting the query stays where the address's parts put it.
+    EXPECT_EQ(PrepareLocalPath("http://host/x.cgi?p=1/2", folder).localPath,
+              folder + "host/x.cgi?p=1/2");
+}
+
 TEST_F(LocalNamingTest, ShortensLongNamesDeterministically) {
     const std::string longName(300, 'a');
     const std::string a = "http://host/" + longName + "/" + longName + "1.html";

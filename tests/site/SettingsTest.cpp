@@ -117,6 +117,7 @@ TEST_F(Settings, WithNoFileEveryKeyHasItsDefault) {
     expected.CodePage = 0;
     expected.VidSponsor = 1;
     expected.FollowStyleSheets = 0;
+    expected.PageRequisites = 1;
     EXPECT_EQ(ReadAllSetup(), expected);
     EXPECT_EQ(SetupValues(), expected);
     EXPECT_EQ(setting::IsDebug.defaultValue, 0);
@@ -144,7 +145,8 @@ TEST_F(Settings, WriteAllSetupWritesEveryKeyInTheTableOrder) {
               "[Setup]\nDownloadFolder=/srv/sites\nNeededKB=10000\nFileTypesArea=0\n"
               "InternetArea=0\nNumberOfTreads=16\nReferDepth=2\nShutAtterDownLoad=0\n"
               "DiscAtterDownLoad=0\nm_EndPerTime=0\nm_Hour=7\nm_Min=30\nTimeOut=1000\n"
-              "Delay=1000\nRetryNumder=2\nCodePage=-1\nVidSponsor=1\nFollowStyleSheets=0\n");
+              "Delay=1000\nRetryNumder=2\nCodePage=-1\nVidSponsor=1\nFollowStyleSheets=0\n"
+              "PageRequisites=1\n");
     EXPECT_EQ(ReadAllSetup(), values);
 
     // Written again over an existing file, each key stays where it is.

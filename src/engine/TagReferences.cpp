@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+#include "engine/TagReferences.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/TagValues.h"
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A value of today's markup without its fragment, and without its query unless it is kept.
+std::string_view CutValue(std::string_view value, bool keepQueries) {
+    return value.substr(0, value.find_first_of(keepQueries ? "#" : "#?&"));
+}
+
+struct Attribute {
+    std::string_view name;
+    std::string_view value;  // without its quotes
+    std::size_t valueAt = 0;
+};
+
+// The tag's name and attributes as a browser reads them: a name, optionally '=' and a value
+// that is quoted or runs to the next blank.
+std::string_view ReadTag(std::string_view tag, std::vector<Attribute>& attributes) {
+    attributes.clear();
+    std::size_t at = 0;
+    while (at < tag.size() && IsBlank(tag[at])) ++at;
+    const std::size_t nameStart = at;
+    while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '/') ++at;
+    const std::string_view name = tag.substr(nameStart, at - nameStart);
+    while (at < tag.size()) {
+        while (at < tag.size() && (IsBlank(tag[at]) || tag[at] == '/')) ++at;
+        const std::size_t start = at;
+        while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '=' &&
+               (tag[at] != '/' || at == start))
+            ++at;
+        Attribute attribute{tag.substr(start, at - start), {}, at};
+        std::size_t next = at;
+        while (next < tag.size() && IsBlank(tag[next])) ++next;
+        if (next < tag.size() && tag[next] == '=') {
+            at = next + 1;
+            while (at < tag.size() && IsBlank(tag[at])) ++at;
+            if (at < tag.size() && (tag[at] == '"' || tag[at] == '\'')) {
+                const char quote = tag[at++];
+                const std::size_t close = std::min(tag.find(quote, at), tag.size());
+                attribute.value = tag.substr(at, close - at);
+                attribute.valueAt = at;
+                at = close + (close < tag.size() ? 1 : 0);
+            } else {
+                const std::size_t begin = at;
+                while (at < tag.size() && !IsBlank(tag[at])) ++at;
+                attribute.value = tag.substr(begin, at - begin);
+                attribute.valueAt = begin;
+            }
+        }
+        if (!attribute.name.empty()) attributes.push_back(attribute);
+        if (at == start) ++at;
+    }
+    return name;
+}
+
+const Attribute* Find(const std::vector<Attribute>& attributes, std::string_view name) {
+    for (const Attribute& attribute : attributes)
+        if (SameText(attribute.name, name)) return &attribute;
+    return nullptr;
+}
+
+bool HasWord(std::string_view list, std::string_view word) {
+    while (!list.empty()) {
+        while (!list.empty() && IsBlank(list.front())) list.remove_prefix(1);
+        std::size_t end = 0;
+        while (end < list.size() && !IsBlank(list[end])) ++end;
+        if (end > 0 && SameText(list.substr(0, end), word)) return true;
+        list.remove_prefix(end);
+    }
+    return false;
+}
+
+// The link types whose target the page itself loads.
+bool LoadsLinkTarget(std::string_view rel) {
+    for (std::string_view type : {"stylesheet", "icon", "apple-touch-icon", "preload",
+                                  "modulepreload", "manifest", "mask-icon"})
+        if (HasWord(rel, type)) return true;
+    return false;
+}
+
+bool IsSrcsetName(std::string_view name) {
+    return SameText(name, "srcset") || SameText(name, "imagesrcset") ||
+           SameText(name, "data-srcset");
+}
+
+// Whether the value of attribute `name` of tag `tag` is loaded with the page.
+bool IsRequisite(std::string_view tag, std::string_view name,
+                 const std::vector<Attribute>& attributes) {
+    std::string lower(name);
+    for (char& c : lower) c = Lower(c);
+    if (lower == "href" || lower == "xlink:href") {
+        if (SameText(tag, "link")) {
+            const Attribute* rel = Find(attributes, "rel");
+            return rel && LoadsLinkTarget(rel->value);
+        }
+        // SVG's pictures, reused shapes, filters' images and scripts.
+        return SameText(tag, "image") || SameText(tag, "use") || SameText(tag, "feimage") ||
+               SameText(tag, "script");
+    }
+    if (lower == "data") return SameText(tag, "object");
+    return lower.ends_with("src") || IsSrcsetName(lower) || lower == "poster" ||
+           lower == "background";
+}
+
+// The attribute whose value holds the byte at `offset`, if any.
+const Attribute* Holding(const std::vector<Attribute>& attributes, std::size_t offset) {
+    for (const Attribute& attribute : attributes) {
+        if (offset >= attribute.valueAt && offset <= attribute.valueAt + attribute.value.size())
+            return &attribute;
+    }
+    return nullptr;
+}
+
+// The attribute name the Parts' substring search matched just before `offset`: the word that
+// ends at the '=' before the value.
+std::string_view NameBefore(std::string_view tag, std::size_t offset) {
+    std::size_t end = tag.rfind('=', offset);
+    if (end == std::string_view::npos) return {};
+    while (end > 0 && IsBlank(tag[end - 1])) --end;
+    std::size_t start = end;
+    while (start > 0 && !IsBlank(tag[start - 1]) && tag[start - 1] != '"' && tag[start - 1] != '\'')
+        --start;
+    return tag.substr(start, end - start);
+}
+
+struct Scratch {
+    std::vector<std::string_view> values;
+    std::vector<Attribute> attributes;
+    std::vector<std::string_view> candidates;
+    std::vector<TagReference> added;
+};
+
+}  // namespace
+
+void SrcsetAddresses(std::string_view list, std::vector<std::string_view>& out) {
+    out.clear();
+    std::size_t at = 0;
+    while (at < list.size()) {
+        while (at < list.size() && (IsBlank(list[at]) || list[at] == ',')) ++at;
+        const std::size_t start = at;
+        while (at < list.size() && !IsBlank(list[at])) ++at;
+        std::string_view address = list.substr(start, at - start);
+        if (address.empty()) break;
+        if (address.ends_with(',')) {
+            while (address.ends_with(',')) address.remove_suffix(1);
+        } else {
+            // The descriptors ("2x", "480w") up to the comma that ends the candidate.
+            int depth = 0;
+            for (; at < list.size(); ++at) {
+                if (list[at] == '(') ++depth;
+                if (list[at] == ')' && depth > 0) --depth;
+                if (list[at] == ',' && depth == 0) break;
+            }
+        }
+        if (!address.empty()) out.push_back(address);
+    }
+}
+
+std::string_view RefreshAddress(std::string_view content) {
+    std::size_t at = 0;
+    while (at < content.size() && IsBlank(content[at])) ++at;
+    while (at < content.size() &&
+           ((content[at] >= '0' && content[at] <= '9') || content[at] == '.'))
+        ++at;
+    while (at < content.size() && IsBlank(content[at])) ++at;
+    if (at < content.size() && (content[at] == ';' || content[at] == ',')) ++at;
+    while (at < content.size() && IsBlank(content[at])) ++at;
+    std::string_view rest = content.substr(at);
+    if (rest.size() >= 3 && SameText(rest.substr(0, 3), "url")) {
+        std::string_view after = Trimmed(rest.substr(3));
+        if (after.starts_with('=')) rest = Trimmed(after.substr(1));
+    }
+    if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
+        const char quote = rest.front();
+        rest.remove_prefix(1);
+        rest = rest.substr(0, rest.find(quote));
+    }
+    return Trimmed(rest);
+}
+
+void TagReferences(std::string_view tag, bool keepQueries, std::vector<TagReference>& out) {
+    thread_local Scratch scratch;
+    out.clear();
+    TagValues(tag, scratch.values, keepQueries);
+    std::vector<Attribute>& attributes = scratch.attributes;
+    const std::string_view name = ReadTag(tag, attributes);
+
+    // Values read by their own rules: what the eight-name search found inside them gives way.
+    std::vector<TagReference>& added = scratch.added;
+    added.clear();
+    std::vector<const Attribute*> replaced;
+    const bool refresh = SameText(name, "meta") && Find(attributes, "http-equiv") &&
+                         SameText(Trimmed(Find(attributes, "http-equiv")->value), "refresh");
+    for (const Attribute& attribute : attributes) {
+        if (IsSrcsetName(attribute.name)) {
+            SrcsetAddresses(attribute.value, scratch.candidates);
+            for (std::string_view candidate : scratch.candidates)
+                added.push_back({CutValue(candidate, keepQueries), true});
+            replaced.push_back(&attribute);
+        } else if ((SameText(attribute.name, "poster") && !attribute.value.empty()) ||
+                   (SameText(attribute.name, "data") && SameText(name, "object"))) {
+            added.push_back({CutValue(Trimmed(attribute.value), keepQueries), true});
+        } else if (refresh && SameText(attribute.name, "content")) {
+            const std::string_view address = RefreshAddress(attribute.value);
+            if (!address.empty()) added.push_back({CutValue(address, keepQueries), false});
+            replaced.push_back(&attribute);
+        }
+    }
+
+    for (std::string_view value : scratch.values) {
+        const std::size_t offset = static_cast<std::size_t>(value.data() - tag.data());
+        const Attribute* holder = Holding(attributes, offset);
+        if (holder && std::find(replaced.begin(), replaced.end(), holder) != replaced.end())
+            continue;
+        const std::string_view attribute = holder ? holder->name : NameBefore(tag, offset);
+        out.push_back({value, IsRequisite(name, attribute, attributes)});
+    }
+    for (const TagReference& reference : added) {
+        if (reference.value.empty()) continue;
+        const bool taken = std::any_of(out.begin(), out.end(), [&](const TagReference& other) {
+            return other.value.data() == reference.value.data();
+        });
+        if (!taken) out.push_back(reference);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TagReference& a, const TagReference& b) {
+        return a.value.data() < b.value.data();
+    });
+}
+
+void PageTagReferences(std::string_view page, bool keepQueries, std::vector<TagReference>& out) {
+    out.clear();
+    std::vector<TagReference> tagReferences;
+    std::size_t at = 0;
+    while (at < page.size()) {
+        std::size_t open = page.find('<', at);
+        if (open == std::string_view::npos) break;
+        const std::size_t close = page.find('>', open + 1);
+        if (close == std::string_view::npos) break;
+        // The last '<' before the '>' starts the tag.
+        open = page.rfind('<', close);
+        std::string_view tag = page.substr(open + 1, close - open - 1);
+        tag = tag.substr(0, std::min(tag.size(), tag.find('\0')));
+        at = close + 1;
+        if (tag.find('=') == std::string_view::npos) continue;
+        TagReferences(tag, keepQueries, tagReferences);
+        out.insert(out.end(), tagReferences.begin(), tagReferences.end());
+    }
+}
