@@ -101,8 +101,8 @@ class MyParser {
     std::string m_AreaBase;
     std::uint16_t m_MaxDepth = 0;
     std::uint16_t m_Depth = 0;
-    int m_FileTypes = 0;       // 0 text only, 1 text and graphics, 2 all files
-    DownloadLimits m_Limits;   // the download's, copied in before the worker starts
+    int m_FileTypes = 0;      // 0 text only, 1 text and graphics, 2 all files
+    DownloadLimits m_Limits;  // the download's, copied in before the worker starts
     // "PageRequisites": what stored pages need to display is fetched; the kinds-of-files
     // tables know the formats a browser shows. 0 keeps the tables and the area strict.
     int m_PageRequisites = 0;
