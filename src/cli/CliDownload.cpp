@@ -49,9 +49,9 @@ CliDownload::CliDownload(CVandorDoc& doc, CliFrame& frame, const ProgressState& 
 
 CliDownload::End CliDownload::Run() {
     if (StopSignal::Count() > 0) return End::Interrupted;
-    // The workers are started while the loop runs, so that a small site that is drained
-    // before the last of them is due ends at once, with no more of them started.
-    m_doc.StartStaggered();
+    // The workers wait their turns on their own threads; a small site drained before the last
+    // of them is due ends at once, and the workers still waiting never begin.
+    m_doc.OnSiteDownload();
     m_nextTick = std::chrono::steady_clock::now() + kTickInterval;
     m_nextDraw = std::chrono::steady_clock::now();
 
@@ -65,13 +65,11 @@ CliDownload::End CliDownload::Run() {
             end = End::DiskFull;
             break;
         }
-        const auto nextStart = m_doc.StartDueWorker();
         if (m_doc.IsDrained()) break;
-        // Without a worker ("NumberOfTreads" 0, or none could be started) no element will
-        // ever be taken: the download has gone as far as it can.
-        if (m_doc.LiveWorkers() == 0 && nextStart == std::chrono::steady_clock::time_point::max())
-            break;
-        Pace(nextStart);
+        // Without a worker (none could be started) no element will ever be taken: the
+        // download has gone as far as it can.
+        if (m_doc.LiveWorkers() == 0) break;
+        Pace();
     }
     if (m_doc.IsRunning()) m_doc.OnSiteDownload();
     if (end == End::Interrupted) {
@@ -104,7 +102,7 @@ CliDownload::End CliDownload::Run() {
     return end;
 }
 
-void CliDownload::Pace(std::chrono::steady_clock::time_point nextStart) {
+void CliDownload::Pace() {
     const auto now = std::chrono::steady_clock::now();
     if (now >= m_nextTick) {
         Tick();
@@ -115,7 +113,7 @@ void CliDownload::Pace(std::chrono::steady_clock::time_point nextStart) {
         Draw();
         m_nextDraw = now + kDrawInterval;
     }
-    auto due = std::min({m_nextTick, now + kPollInterval, std::max(nextStart, now)});
+    auto due = std::min(m_nextTick, now + kPollInterval);
     if (m_display) due = std::min(due, m_nextDraw);
     StopSignal::Wait(std::chrono::duration_cast<std::chrono::milliseconds>(due - now));
 }

@@ -34,10 +34,9 @@ class CliDownload {
   private:
     void Tick();
     void Draw();
-    // Runs the tick and the drawing that are due, then waits until the next, or the start of
-    // a worker at nextStart, is due or a signal arrives.
-    void Pace(std::chrono::steady_clock::time_point nextStart =
-                  std::chrono::steady_clock::time_point::max());
+    // Runs the tick and the drawing that are due, then waits until the next is due or a
+    // signal arrives.
+    void Pace();
 
     CVandorDoc& m_doc;
     CliFrame& m_frame;

@@ -31,6 +31,7 @@ int OneThread::InitInstance() {
     }
     m_Parser.OpenSession();
     WaitStartDelay();
+    m_turnCame = true;
     while (DownloadRunning.load() != 0 && !m_stop.load() && !m_Parser.Abandoned()) {
         ProcessNext();
     }

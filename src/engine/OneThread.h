@@ -32,6 +32,8 @@ class OneThread {
     // Walks of the list completed since the thread started; the CLI's end test wants every
     // worker to have looked at the list at least once, not to have slept out its idle wait.
     int Walks() const { return m_walks.load(); }
+    // True while the worker waits out a start delay above 0, before its loop.
+    bool AwaitingTurn() const { return m_StartDelay.count() > 0 && !m_turnCame.load(); }
     // True from taking an element to marking it; both happen under ElementLock, so a reader
     // holding the lock sees the element's references already appended once this is false.
     bool HoldsElement() const { return m_holding.load(); }
@@ -54,6 +56,7 @@ class OneThread {
 
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_walks{0};
+    std::atomic<bool> m_turnCame{false};
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

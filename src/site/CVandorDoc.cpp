@@ -126,29 +126,6 @@ void CVandorDoc::Start() {
     MarkStarted();
 }
 
-void CVandorDoc::StartStaggered() {
-    if (m_bRunning) return;
-    PrepareStart();
-    m_nextWorker = 0;
-    m_nextStartDue = std::chrono::steady_clock::now();
-    MarkStarted();
-    StartDueWorker();
-}
-
-std::chrono::steady_clock::time_point CVandorDoc::StartDueWorker() {
-    constexpr auto kNone = std::chrono::steady_clock::time_point::max();
-    if (m_nextWorker >= m_nThreads) return kNone;
-    if (!m_bRunning || (m_nextWorker > 0 && IsDrained())) {
-        m_nextWorker = m_nThreads;
-        return kNone;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now < m_nextStartDue) return m_nextStartDue;
-    StartWorkerAt(m_nextWorker++, std::chrono::milliseconds(0));
-    m_nextStartDue = now + kStartSpacing;
-    return m_nextWorker < m_nThreads ? m_nextStartDue : kNone;
-}
-
 std::string CVandorDoc::ReadDownloadFolder() {
     std::string folder = GetSetupString(setting::DownloadFolder.key, DefaultDownloadFolder());
     // An empty setting would otherwise put every site into the file system's root.
@@ -253,8 +230,10 @@ std::string CVandorDoc::OpenFrom(const std::string& path) {
 }
 
 bool CVandorDoc::IsDrained() {
+    // A worker still waiting for its turn has taken nothing; one that has begun counts until
+    // it has looked at the list once. Worker 0 begins without a wait.
     for (const OneThread* worker : m_startedThisRun)
-        if (!worker->Finished() && worker->Walks() == 0) return false;
+        if (!worker->Finished() && !worker->AwaitingTurn() && worker->Walks() == 0) return false;
     {
         std::lock_guard lock(ElementLock);
         // Whether a worker is busy is asked of the workers, not of m_bInWork: the second of

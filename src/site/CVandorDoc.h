@@ -34,15 +34,9 @@ class CVandorDoc {
     bool OnNewDocument();
     // Starts the download when it is not running, stops it otherwise. The start returns at
     // once: every worker is started and waits its turn, 100 ms after the one before, on its
-    // own thread.
+    // own thread through the clock hook; a stop ends the waits, and the workers still waiting
+    // then never begin.
     void OnSiteDownload();
-    // Starts the download as OnSiteDownload does, but only worker 0 at once: StartDueWorker
-    // starts the others, for a caller whose own loop goes on meanwhile.
-    void StartStaggered();
-    // Starts the next worker of the start once 100 ms have passed since the last one, unless
-    // the download has stopped or drained meanwhile; then none is started any more. Returns
-    // when the next start is due, time_point::max() when none is left.
-    std::chrono::steady_clock::time_point StartDueWorker();
     // The worker waits startDelay on its own thread before it looks at the list.
     void StartWorker(const std::string& startAddress, int index,
                      std::chrono::milliseconds startDelay = std::chrono::milliseconds(0));
@@ -56,8 +50,9 @@ class CVandorDoc {
     std::string SaveTo(const std::string& path);
     std::string OpenFrom(const std::string& path);
 
-    // True once every worker of the last start has looked at the list at least once, no
-    // element is open, no worker holds a taken element, and every worker is idle.
+    // True once every worker of the last start that is not waiting for its turn has looked at
+    // the list at least once, no element is open, no worker holds a taken element, and every
+    // worker is idle.
     // Cheap enough for a loop to ask often.
     bool IsDrained();
     // Workers of this document still inside their loop.
@@ -108,6 +103,4 @@ class CVandorDoc {
     std::atomic<bool> m_bAbandon{false};                // watched by the sessions of every worker
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
     std::vector<const OneThread*> m_startedThisRun;
-    int m_nextWorker = 0;  // index of the next worker a staggered start starts
-    std::chrono::steady_clock::time_point m_nextStartDue;
 };

@@ -4,10 +4,14 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "engine/Clock.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
 #include "support/DownloadSettings.h"
@@ -98,6 +102,54 @@ TEST(CVandorDocDrain, AnElementHeldByASlowTransferKeepsTheDownloadOpenWhileTheRe
     EXPECT_EQ((std::array{after->m_bInWork, after->m_bDone, after->m_bLoaded}),
               (std::array{0, 1, 1}));
     EXPECT_EQ(server.RequestsFor("/after.html").size(), 1u);
+}
+
+// Every sleep waits until the gate opens: no worker's turn comes while it is shut.
+class GateClock : public Clock {
+  public:
+    GateClock() { SetClock(this); }
+    ~GateClock() override { SetClock(nullptr); }
+    std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+    void SleepFor(std::chrono::milliseconds) override {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait(lock, [&] { return m_open; });
+    }
+    void Open() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+TEST(CVandorDocDrain, ASiteDoneBeforeTheLaterWorkersTurnsIsDrainedAndTheyNeverBegin) {
+    GateClock gate;
+    TempDir folder;
+    testsupport::DownloadSettings settings(folder.path(), 4);
+    TestHttpServer server;
+    server.Serve("/", {.body = "<html>alone</html>"});
+
+    FakeFrame frame;
+    CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(doc.OnNewDocument());
+    frame.address = server.url("/");
+    doc.OnSiteDownload();
+    // Worker 0 begins at once; workers 1 to 3 are held in their start waits.
+    EXPECT_TRUE(WaitFor([&] { return doc.IsDrained(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(doc.LiveWorkers(), 4);
+    doc.OnSiteDownload();
+    gate.Open();
+    doc.WaitForWorkers();
+    EXPECT_EQ(doc.LiveWorkers(), 0);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    ASSERT_EQ(doc.m_ElemList.size(), 1u);
+    EXPECT_EQ(doc.m_ElemList[0]->m_bLoaded, 1);
 }
 
 }  // namespace
