@@ -21,6 +21,12 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME trawlix-cli)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME trawlix)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS trawlix-cli)
+# The toolkit's platform plugins come only as a recommendation of its libraries; without them
+# the program cannot open a window. The libraries' own dependencies come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS qt6-qpa-plugins)
+# After the install into the staging folder: the binaries lose the sections that only say
+# which compiler made them, as Debian's own packages do.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripPackagedBinaries.cmake)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION web)
 set(trawlix_about "Trawlix copies web sites to the local disk over HTTP, HTTPS and FTP with up to\n\

@@ -13,7 +13,7 @@ cleanup() {
 }
 trap cleanup EXIT
 prefix="$work/prefix"
-app_id=org.trawlix.Trawlix
+app_id=org.trawlix.trawlix
 
 echo "-- install into $prefix"
 cmake --install build --prefix "$prefix" >/dev/null
@@ -55,7 +55,8 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home
     TRAWLIX_INI="$work/dnld.ini" QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" \
     "${root_flags[@]}" timeout 8 strace -f -qq -e trace=openat -o "$opened" \
     "$prefix/bin/trawlix" >/dev/null 2>&1 || true
-for folder in share/trawlix lib/trawlix; do
+module_folder=$(cd "$prefix" && find . -path '*/trawlix/advert.so' -printf '%h\n' | sed 's|^\./||')
+for folder in share/trawlix "$module_folder"; do
     if [ -d "$prefix/$folder" ]; then
         grep -q "\"$prefix/$folder/[^\"]*\"" "$opened" ||
             { echo "the installed program opened nothing in $prefix/$folder"; exit 1; }
@@ -65,7 +66,7 @@ done
 
 echo "-- desktop entry, metainfo, MIME type, manuals"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop"
-appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
 xmllint --noout "$prefix/share/mime/packages/$app_id.xml"
 mime="$work/mime-data"
 mkdir -p "$mime/mime/packages"
@@ -88,15 +89,18 @@ for page in "$prefix"/share/man/man1/trawlix*.1*; do
 done
 bash -n "$prefix/share/bash-completion/completions/trawlix-cli"
 
-echo "-- Debian packages"
+echo "-- Debian packages, built twice: the same bytes each time"
 ./scripts/package.sh >"$work/package.log" 2>&1 || { tail -30 "$work/package.log"; exit 1; }
+./scripts/package.sh "$work/package-again" >"$work/package-again.log" 2>&1 ||
+    { tail -30 "$work/package-again.log"; exit 1; }
 for deb in build-package/*.deb; do
     dpkg-deb --field "$deb" Package Version Section Depends Recommends
     dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$'
+    cmp "$deb" "$work/package-again/$(basename "$deb")" ||
+        { echo "$deb: a second build gave other bytes"; exit 1; }
 done
-# Accepted: a package made outside Debian closes no bug of Debian's (ITP); and cpack calls
-# ldconfig in the maintainer scripts of any package with a shared object below /usr/lib, here
-# the advertising module in /usr/lib/trawlix, which ldconfig never looks at (a harmless call).
-lintian --fail-on warning \
-    --suppress-tags initial-upload-closes-no-bugs,maintscript-calls-ldconfig build-package/*.deb
+dpkg-deb --field build-package/trawlix_*.deb Depends | grep -q 'qt6-qpa-plugins' ||
+    { echo "the desktop package does not depend on the platform plugins"; exit 1; }
+# Accepted: a package made outside Debian closes no bug of Debian's (ITP).
+lintian --fail-on warning,info --suppress-tags initial-upload-closes-no-bugs build-package/*.deb
 echo "install checks passed"

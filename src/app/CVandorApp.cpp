@@ -33,7 +33,7 @@ bool CVandorApp::InitInstance(const QStringList& args) {
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppName));
     QApplication::setWindowIcon(AppIcon());
     // Lets the desktop match the windows to the installed entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.trawlix.Trawlix"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.trawlix.trawlix"));
     m_recent.ReadList();
 
     m_pTemplate = std::make_unique<CMultiDocTemplate>(res::IDR_VANDORTYPE, kDocString);

@@ -37,7 +37,7 @@ QString ProgramDataFolder() {
 }
 
 QString ProgramLibraryFolder() {
-    return InstalledOrBeside(QStringLiteral("../lib/trawlix"));
+    return InstalledOrBeside(QStringLiteral("../" TRAWLIX_MODULE_DIR));
 }
 
 void SetProgramDataFolder(const QString& folder) {

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Where the desktop program finds its own files. An installed program keeps its data in
-// <prefix>/share/trawlix/ and its modules in <prefix>/lib/trawlix/, both found from the
+// <prefix>/share/trawlix/ and its modules in <prefix>/<module folder>/ (lib/trawlix, or
+// lib/<multiarch>/trawlix under /usr), both found from the
 // executable's own folder (<prefix>/bin/); in a build tree both sit beside the executable.
 // Neither depends on the current directory or on the environment.
 
