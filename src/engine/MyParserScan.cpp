@@ -183,7 +183,7 @@ int MyParser::FindTagLink(const std::string& tag, std::string& value, const std:
                           const std::string&, const std::string&) {
     ScanScratch& scratch = Scratch();
     std::vector<TagReference>& references = scratch.references;
-    TagReferences(tag, m_KeepQueries != 0, references);
+    TagReferences(tag, m_KeepQueries != 0, m_PageRequisites != 0, references);
     if (references.empty()) return 0;
     for (size_t i = references.size() - 1; i > 0; --i) {
         scratch.value.assign(references[i].value);

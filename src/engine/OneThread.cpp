@@ -101,7 +101,8 @@ void OneThread::ProcessNext() {
         const std::string& type = m_Parser.m_ContentType;
         const bool html =
             type == "text/html" || type == "application/xhtml+xml" || IsHtmlFile(localPath) != 0;
-        if (html) m_Parser.ParseFile(normalized, m_Folder, localPath);
+        // An SVG picture names its own pictures and styles with the same attributes.
+        if (html || type == "image/svg+xml") m_Parser.ParseFile(normalized, m_Folder, localPath);
         if (m_Parser.m_Limits.followStyleSheets || m_Parser.m_PageRequisites != 0) {
             if (html) m_Parser.ParseStyles(normalized, localPath, false);
             if (IsStyleSheetFile(localPath, m_Parser.m_ContentType))

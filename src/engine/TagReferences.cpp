@@ -148,6 +148,16 @@ std::string_view NameBefore(std::string_view tag, std::size_t offset) {
     return tag.substr(start, end - start);
 }
 
+// An attribute the eight-name search takes a value of: one of the names, or a name that ends
+// in one ("data-src", "xlink:href").
+bool IsReferenceName(std::string_view name) {
+    for (std::string_view known : {"href", "src", "codebase", "background", "dynsrc", "lowsrc"}) {
+        if (name.size() >= known.size() && SameText(name.substr(name.size() - known.size()), known))
+            return true;
+    }
+    return false;
+}
+
 struct Scratch {
     std::vector<std::string_view> values;
     std::vector<Attribute> attributes;
@@ -203,7 +213,8 @@ std::string_view RefreshAddress(std::string_view content) {
     return Trimmed(rest);
 }
 
-void TagReferences(std::string_view tag, bool keepQueries, std::vector<TagReference>& out) {
+void TagReferences(std::string_view tag, bool keepQueries, bool unquotedLast,
+                   std::vector<TagReference>& out) {
     thread_local Scratch scratch;
     out.clear();
     TagValues(tag, scratch.values, keepQueries);
@@ -229,6 +240,12 @@ void TagReferences(std::string_view tag, bool keepQueries, std::vector<TagRefere
             const std::string_view address = RefreshAddress(attribute.value);
             if (!address.empty()) added.push_back({CutValue(address, keepQueries), false});
             replaced.push_back(&attribute);
+        } else if (unquotedLast && attribute.valueAt + attribute.value.size() == tag.size() &&
+                   attribute.valueAt > 0 && tag[attribute.valueAt - 1] != '"' &&
+                   tag[attribute.valueAt - 1] != '\'' && IsReferenceName(attribute.name)) {
+            const std::string_view value = attribute.value.substr(
+                0, attribute.value.find_first_of(keepQueries ? "#,<>\"'" : "#,?&<>\"'"));
+            added.push_back({value, IsRequisite(name, attribute.name, attributes)});
         }
     }
 
@@ -252,7 +269,8 @@ void TagReferences(std::string_view tag, bool keepQueries, std::vector<TagRefere
     });
 }
 
-void PageTagReferences(std::string_view page, bool keepQueries, std::vector<TagReference>& out) {
+void PageTagReferences(std::string_view page, bool keepQueries, bool unquotedLast,
+                       std::vector<TagReference>& out) {
     out.clear();
     std::vector<TagReference> tagReferences;
     std::size_t at = 0;
@@ -267,7 +285,7 @@ void PageTagReferences(std::string_view page, bool keepQueries, std::vector<TagR
         tag = tag.substr(0, std::min(tag.size(), tag.find('\0')));
         at = close + 1;
         if (tag.find('=') == std::string_view::npos) continue;
-        TagReferences(tag, keepQueries, tagReferences);
+        TagReferences(tag, keepQueries, unquotedLast, tagReferences);
         out.insert(out.end(), tagReferences.begin(), tagReferences.end());
     }
 }

@@ -67,6 +67,18 @@ std::string IndexPage(const std::string& startAddress, const std::string* startP
     return page;
 }
 
+// A page that leaves out the tags IsHtmlFile looks for (minified pages do) is still known by
+// its stored name, as a browser knows it.
+bool IsStoredPage(const std::string& localPath) {
+    if (IsHtmlFile(localPath) != 0) return true;
+    const std::size_t dot = localPath.rfind('.');
+    if (dot == std::string::npos || localPath.find('/', dot) != std::string::npos) return false;
+    std::string extension = localPath.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    return extension == "html" || extension == "htm" || extension == "xhtml" ||
+           extension == "shtml";
+}
+
 // Why the export may not write into dir, "" when it may.
 std::string FolderProblem(const fs::path& dir, const std::set<std::string>& mirrors) {
     std::error_code error;
@@ -179,7 +191,7 @@ ExportSummary ExportBrowsableCopy(const ExportSource& source, const std::string&
         fs::create_directories(target.parent_path(), error);
         if (error)
             return fail("cannot create " + target.parent_path().string() + ": " + error.message());
-        const bool html = IsHtmlFile(localPath) != 0;
+        const bool html = IsStoredPage(localPath);
         if (html || IsStyleSheetFile(localPath, "")) {
             std::string text;
             if (ReadWholeFile(localPath, text)) {

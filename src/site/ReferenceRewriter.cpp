@@ -54,7 +54,7 @@ std::vector<Span> FindSpans(std::string_view text, RewriteKind kind) {
         // Values are read with their queries: an address stored with its query is linked
         // whole, any other loses the query as the scanner's did.
         std::vector<TagReference> references;
-        PageTagReferences(text, true, references);
+        PageTagReferences(text, true, true, references);
         for (const TagReference& reference : references)
             spans.push_back({static_cast<std::size_t>(reference.value.data() - text.data()),
                              reference.value.size(), std::string(reference.value)});

@@ -18,9 +18,10 @@ void PrintTo(const Found& found, std::ostream* out) {
     *out << found.value << (found.requisite ? " (needed)" : " (page)");
 }
 
-std::vector<Found> References(const std::string& tag, bool keepQueries = false) {
+std::vector<Found> References(const std::string& tag, bool keepQueries = false,
+                              bool unquotedLast = false) {
     std::vector<TagReference> references;
-    TagReferences(tag, keepQueries, references);
+    TagReferences(tag, keepQueries, unquotedLast, references);
     std::vector<Found> found;
     for (const TagReference& reference : references) {
         EXPECT_TRUE(reference.value.data() >= tag.data() &&
@@ -140,10 +141,36 @@ TEST(TagReferences, APageIsCutIntoTagsAsTheScannerCutsThem) {
         "<picture><source srcset=\"p.webp 1x, p2.webp 2x\"><img src=p.png alt=x></picture>"
         "a < b <a href='x.html'>x</a>";
     std::vector<TagReference> references;
-    PageTagReferences(page, false, references);
+    PageTagReferences(page, false, false, references);
     std::vector<std::string> values;
     for (const TagReference& reference : references) values.emplace_back(reference.value);
     EXPECT_EQ(values, (std::vector<std::string>{"p.webp", "p2.webp", "p.png", "x.html"}));
 }
 
 }  // namespace
+
+TEST(TagReferences, UnquotedValuesAtTheEndOfATagAreTakenAsABrowserTakesThem) {
+    const struct {
+        std::string tag;
+        std::vector<Found> expected;
+        bool strictFindsIt;  // the eight-name search alone: only where an end character follows
+    } cases[] = {
+        {"a href=b.html", {{"b.html", false}}, false},
+        {"link rel=stylesheet href=../s.css", {{"../s.css", true}}, false},
+        {"img data-src=lazy.png", {{"lazy.png", true}}, false},
+        {"use xlink:href=s.svg#i", {{"s.svg", true}}, true},
+        {"a href=p.php?x=1", {{"p.php", false}}, true},
+        {"a href='quoted.html'", {{"quoted.html", false}}, true},
+        {"a href=x.html target=_top", {{"x.html", false}}, true},
+        {"a title=href", {}, false},
+        {"a onclick=go", {}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(References(c.tag, false, true), c.expected) << c.tag;
+        EXPECT_EQ(References(c.tag, false, false),
+                  c.strictFindsIt ? c.expected : std::vector<Found>{})
+            << c.tag;
+    }
+    EXPECT_EQ(References("a href=p.php?x=1", true, true),
+              (std::vector<Found>{{"p.php?x=1", false}}));
+}

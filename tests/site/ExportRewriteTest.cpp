@@ -143,3 +143,60 @@ TEST(ReferenceRewriter, RewritesOnlyTheReferences) {
 }
 
 }  // namespace
+
+TEST(ReferenceRewriter, RewritesEveryFormOfTodaysMarkupAndKeptQueries) {
+    const ExportTargets targets = {
+        {"http://host/img/a.png", "host/img/a.png"},
+        {"http://host/img/a,2x.png", "host/img/a,2x.png"},
+        {"http://host/docs/cover.webp", "host/docs/cover.webp"},
+        {"http://host/docs/doc.svg", "host/docs/doc.svg"},
+        {"http://host/sprite.svg", "host/sprite.svg"},
+        {"http://host/favicon.ico", "host/favicon.ico"},
+        {"http://host/docs/next.html", "host/docs/next.html"},
+        {"http://host/docs/page.php?id=3&x=y", "host/docs/page@id=3&x=y.php"},
+        {"http://host/docs/list.php", "host/docs/list.php"},
+    };
+    const std::string page = "http://host/docs/page.html";
+    const std::string place = "host/docs/page.html";
+    const struct {
+        const char* text;
+        const char* expected;
+        std::size_t local, absolute;
+    } cases[] = {
+        {"<img srcset=\"/img/a.png 1x, /img/a,2x.png 2x\">",
+         "<img srcset=\"../img/a.png 1x, ../img/a,2x.png 2x\">", 2, 0},
+        {"<picture><source srcset='/img/a,2x.png'><img src=/img/a.png alt=x></picture>",
+         "<picture><source srcset='../img/a,2x.png'><img src=../img/a.png alt=x></picture>", 2, 0},
+        {"<img data-src=\"../img/a.png\" data-srcset=\"../img/a.png 1x,gone.png 2x\">",
+         "<img data-src=\"../img/a.png\" data-srcset=\"../img/a.png 1x,"
+         "http://host/docs/gone.png 2x\">",
+         2, 1},
+        {"<link rel=preload as=image imagesrcset=\"/img/a.png 1x\" href=/img/a.png x>",
+         "<link rel=preload as=image imagesrcset=\"../img/a.png 1x\" href=../img/a.png x>", 2, 0},
+        {"<link rel=icon href=\"/favicon.ico\">", "<link rel=icon href=\"../favicon.ico\">", 1, 0},
+        {"<video poster=\"cover.webp\"></video><object data=\"doc.svg\"></object>",
+         "<video poster=\"cover.webp\"></video><object data=\"doc.svg\"></object>", 2, 0},
+        {"<video poster=\"http://host/docs/cover.webp\"><object data='/docs/doc.svg'>",
+         "<video poster=\"cover.webp\"><object data='doc.svg'>", 2, 0},
+        {"<use href=\"/sprite.svg#i\"/><use xlink:href=\"/sprite.svg#j\"/>",
+         "<use href=\"../sprite.svg#i\"/><use xlink:href=\"../sprite.svg#j\"/>", 2, 0},
+        {"<meta http-equiv=refresh content=\"0; url=http://host/docs/next.html\">",
+         "<meta http-equiv=refresh content=\"0; url=next.html\">", 1, 0},
+        {"<meta http-equiv=refresh content=\"0;URL='/docs/next.html#top'\">",
+         "<meta http-equiv=refresh content=\"0;URL='next.html#top'\">", 1, 0},
+        // An address stored with its query is linked whole; one stored without it keeps its
+        // query behind the link, as before.
+        {"<a href=\"page.php?id=3&amp;x=y#s\">", "<a href=\"page@id=3%26x=y.php#s\">", 1, 0},
+        {"<a href=\"list.php?p=2\">", "<a href=\"list.php?p=2\">", 1, 0},
+        {"<a href=\"page.php?id=4\">", "<a href=\"http://host/docs/page.php?id=4\">", 0, 1},
+        {"<a href=\"?sort=1\">", "<a href=\"?sort=1\">", 0, 0},
+    };
+    for (const auto& c : cases) {
+        RewriteCounts counts;
+        EXPECT_EQ(RewriteReferences(c.text, RewriteKind::HtmlPage, page, place, targets, counts),
+                  c.expected)
+            << c.text;
+        EXPECT_EQ(counts.local, c.local) << c.text;
+        EXPECT_EQ(counts.absolute, c.absolute) << c.text;
+    }
+}

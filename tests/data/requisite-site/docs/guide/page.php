@@ -1,0 +1,1 @@
+<html><body>page three of the query</body></html>

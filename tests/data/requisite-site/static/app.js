@@ -1,0 +1,1 @@
+for (const img of document.querySelectorAll("img[data-src]")) img.src = img.dataset.src;
