@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 namespace bench {
 

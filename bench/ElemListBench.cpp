@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchSite.h"
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
-#include "site/ElemList.h"
 
 // Element list operations at 10^3 to 10^6 elements. per_element is the cost of one
 // operation; it should stay flat as the list grows.

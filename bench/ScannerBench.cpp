@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/ElemList.h"
 #include "engine/MyParser.h"
-#include "site/ElemList.h"
 
 // Reference scanner throughput: a stored page read back through the parse buffer, every
 // accepted reference tested against the list and appended.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "FuzzTemp.h"
+#include "engine/ElemList.h"
 #include "engine/MyParser.h"
-#include "site/ElemList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = FuzzFolder() + "page.html";

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 #include "site/SiteFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "ads/AimDll.h"
-#include "app/ProgramPaths.h"
+#include "desktop/ProgramPaths.h"
 
 namespace {
 

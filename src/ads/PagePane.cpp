@@ -7,7 +7,7 @@
 #include "ads/SponsorPage.h"
 #include "ads/StoredFileUrl.h"
 #include "ads/UrlDownload.h"
-#include "app/ProgramPaths.h"
+#include "desktop/ProgramPaths.h"
 #include "site/CVandorDoc.h"
 
 PagePane::PagePane(PageViewKind kind, CVandorDoc* doc) : m_kind(kind), m_doc(doc) {

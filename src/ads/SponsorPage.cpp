@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <cstring>
 
-#include "app/ProgramPaths.h"
+#include "desktop/ProgramPaths.h"
 #include "site/Settings.h"
 
 namespace {

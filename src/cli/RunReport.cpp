@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 RunReport ReportOf(const ElemList& list) {
     RunReport report;

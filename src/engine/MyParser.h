@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/DownloadLimits.h"
+#include "engine/ElemList.h"
 #include "engine/TransferOutcome.h"
-#include "site/ElemList.h"
 
 class DownloadEvents;
 class MySession;

@@ -5,12 +5,12 @@
 
 #include "engine/Clock.h"
 #include "engine/DownloadEvents.h"
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/LocalNaming.h"
 #include "engine/MyParser.h"
 #include "engine/PartFiles.h"
 #include "engine/UrlUtils.h"
-#include "site/ElemList.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
 #include "engine/TagReferences.h"
 #include "engine/TrapGuard.h"
 #include "engine/UrlResolver.h"
-#include "site/ElemList.h"
 
 namespace {
 

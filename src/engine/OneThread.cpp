@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "engine/Clock.h"
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
 #include "engine/StyleSheetScanner.h"
 #include "engine/UrlUtils.h"
 #include "engine/WorkSignal.h"
-#include "site/ElemList.h"
 
 OneThread::~OneThread() {
     Join();

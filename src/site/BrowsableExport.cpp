@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "base/WholeFile.h"
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/HtmlEscape.h"
 #include "engine/StyleSheetScanner.h"
 #include "engine/UrlUtils.h"
-#include "site/ElemList.h"
 #include "site/ExportPaths.h"
 #include "site/ReferenceRewriter.h"
 

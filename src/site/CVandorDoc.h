@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/DownloadLimits.h"
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 class DownloadEvents;
 class FrameServices;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 // The site document file (.tlx): the start address, then the element list as the archive's
 // count and one record per element (class tag, m_Url, m_Extra, m_LocalPath, m_Time, m_nSize,

@@ -5,9 +5,9 @@
 #include <array>
 #include <mutex>
 
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
-#include "site/ElemList.h"
 #include "views/TreeImages.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ads/SponsorPage.h"
 #include "ads/StoredFileUrl.h"
 #include "app/GuiTestSupport.h"
-#include "app/ProgramPaths.h"
+#include "desktop/ProgramPaths.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
 #include "support/DownloadSettings.h"

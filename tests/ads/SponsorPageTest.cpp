@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ads/SponsorPage.h"
-#include "app/ProgramPaths.h"
+#include "desktop/ProgramPaths.h"
 #include "site/Settings.h"
 #include "support/TempDir.h"
 

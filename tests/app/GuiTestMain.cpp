@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/OffscreenHome.h"
-#include "app/ProgramPaths.h"
+#include "desktop/ProgramPaths.h"
 #include "site/Settings.h"
 
 int main(int argc, char** argv) {

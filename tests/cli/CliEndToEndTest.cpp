@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CliProcess.h"
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"

@@ -10,7 +10,7 @@
 
 #include "CliProcess.h"
 #include "cli/StartChecks.h"
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 #include "site/SiteFile.h"
 #include "support/RefusingPort.h"
 #include "support/TempDir.h"

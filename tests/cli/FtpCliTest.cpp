@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CliProcess.h"
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
 #include "support/TestFtpServer.h"

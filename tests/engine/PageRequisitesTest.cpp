@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ElemList.h"
 #include "engine/MyParser.h"
-#include "site/ElemList.h"
 #include "support/TempDir.h"
 
 namespace {

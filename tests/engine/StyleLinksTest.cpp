@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
-#include "site/ElemList.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ElemList.h"
 #include "site/BrowsableExport.h"
-#include "site/ElemList.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 namespace testsupport {
 

@@ -10,9 +10,9 @@
 
 #include "app/GuiTestSupport.h"
 #include "engine/DownloadEvents.h"
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
-#include "site/ElemList.h"
 #include "site/Settings.h"
 #include "site/TransferCounters.h"
 #include "support/DownloadSettings.h"

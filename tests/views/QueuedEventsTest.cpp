@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/GuiTestSupport.h"
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 #include "views/CProgressCtrl.h"
 #include "views/MyProgress.h"
 #include "views/MyTree.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/ProgramPaths.h"
+#include "desktop/ProgramPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ElemList.h"
 #include "engine/MyParser.h"
-#include "site/ElemList.h"
 
 namespace {
 

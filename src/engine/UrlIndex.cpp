@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "site/UrlIndex.h"
+#include "engine/UrlIndex.h"
 
 #include <functional>
 #include <utility>
 
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 std::uint64_t UrlIndex::Hash(std::string_view url) {
     return std::hash<std::string_view>{}(url);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/TransferOutcome.h"
-#include "site/UrlIndex.h"
+#include "engine/UrlIndex.h"
 
 // One address of a site: record of what was stored where, and work-queue entry. Every member
 // except m_hTreeItem is guarded by ElementLock once the element is in a list.

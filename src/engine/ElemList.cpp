@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 #include <utility>
 
