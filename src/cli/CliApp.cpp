@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/WholeFile.h"
 #include "cli/CliDownload.h"
 #include "cli/CliExport.h"
 #include "cli/CliFrame.h"
@@ -18,6 +19,8 @@
 #include "cli/StopSignal.h"
 #include "engine/PartFiles.h"
 #include "site/CVandorDoc.h"
+#include "site/ChangeReport.h"
+#include "site/FileMessages.h"
 #include "site/Settings.h"
 #include "site/StatsTicker.h"
 
@@ -106,6 +109,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     CliDownload::End end;
     std::string saveError;
     RunReport report;
+    ChangeCounts changes;
+    std::string reportError;
     {
         CVandorDoc doc(frame, nullptr, &progress, &progress);
         doc.OnNewDocument();
@@ -128,7 +133,13 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
             std::_Exit(kExitSignalBase + StopSignal::LastSignal());
         }
         report = ReportOf(doc.m_ElemList);
+        changes = CountChanges(doc.m_ElemList);
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
+        if (options.reportFile) {
+            if (const std::error_code error =
+                    WriteFileAtomically(*options.reportFile, ReportLines(doc.m_ElemList)))
+                reportError = WriteFailureMessage(error, *options.reportFile);
+        }
     }
 
     const TransferCounters& counters = frame.Counters();
@@ -137,16 +148,20 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     if (end == CliDownload::End::Interrupted) summary += " (interrupted)";
     if (end == CliDownload::End::DiskFull) summary += " (stopped: disk full)";
     Print(out, summary + "\n");
+    // An update says what it found; a first copy has only new elements to tell of.
+    if (options.openFile) Print(out, ChangeLine(changes) + "\n");
     if (end == CliDownload::End::DiskFull)
         Print(err, "trawlix-cli: " + progress.DiskFullMessage() + "\n");
     if (end == CliDownload::End::Drained && counters.m_nFetched.load() == 0)
         Print(err, "trawlix-cli: nothing could be stored from " + frame.AddressText() + "\n");
     if (const std::string notStored = NotStoredText(report); !notStored.empty())
         Print(err, "trawlix-cli: " + notStored + "\n");
+    if (!reportError.empty()) Print(err, "trawlix-cli: " + reportError + "\n");
     if (!saveError.empty()) {
         Print(err, saveError + "\n");
         return kExitDocument;
     }
+    if (!reportError.empty()) return kExitDocument;
     if (end == CliDownload::End::Interrupted) return kExitSignalBase + StopSignal::LastSignal();
     if (end == CliDownload::End::DiskFull || report.Failed()) return kExitFailed;
     return kExitDone;

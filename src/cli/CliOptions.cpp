@@ -50,6 +50,7 @@ const TextOption kTextOptions[] = {
     {"--settings", &CliOptions::settingsFile}, {"--folder", &CliOptions::folder},
     {"--open", &CliOptions::openFile},         {"--save", &CliOptions::saveFile},
     {"--export", &CliOptions::exportFolder},   {"--serve", &CliOptions::serveFolder},
+    {"--report", &CliOptions::reportFile},
 };
 
 }  // namespace
@@ -165,6 +166,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         fail("--export takes --open FILE and no URL");
     if (result.error.empty() && options.exportFolder && options.saveFile)
         fail("--export does not fetch anything, so there is nothing to --save");
+    if (result.error.empty() && options.exportFolder && options.reportFile)
+        fail("--export does not fetch anything, so there is nothing to --report");
     if (options.help || options.version) result.error.clear();
     return result;
 }
@@ -187,6 +190,10 @@ std::string CliUsage() {
            "  --open FILE       open a saved site document (.tlx) and bring the copy up to date\n"
            "  --save FILE       write the site document to FILE when the download ends or is "
            "interrupted\n"
+           "  --report FILE     write one JSON line per element of the run to FILE: its url, "
+           "status\n"
+           "                    (new, changed, unchanged, gone or failed), local path and "
+           "bytes\n"
            "  --css             follow references in style sheets (sets \"FollowStyleSheets\")\n"
            "  --no-requisites   fetch only what the area and kinds allow, not everything the "
            "pages\n"

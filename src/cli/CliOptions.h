@@ -19,6 +19,7 @@ struct CliOptions {
     std::optional<std::string> exportFolder;  // --export: write a browsable copy, fetch nothing
     std::optional<std::string> serveFolder;   // --serve: serve a copy on 127.0.0.1, fetch nothing
     std::optional<int> port;                  // --port, with --serve (0: one the system picks)
+    std::optional<std::string> reportFile;    // --report: one JSON line per element of the run
     std::optional<std::string> url;
     bool css = false;           // --css: "FollowStyleSheets" on
     bool noRequisites = false;  // --no-requisites: "PageRequisites" off

@@ -14,6 +14,16 @@
 #include "engine/TransferOutcome.h"
 #include "engine/UrlIndex.h"
 
+// What this run found of an element, for the change report.
+enum class ElementChange : std::uint8_t {
+    None,       // not taken in this run
+    New,        // stored for the first time
+    Changed,    // stored before, and a new copy was stored
+    Unchanged,  // stored before, and the server says the copy is current
+    Gone,       // stored before, and the server answers 404 or 410
+    Failed,     // nothing stored and no answer that says why the copy may stay
+};
+
 // One address of a site: record of what was stored where, and work-queue entry. Every member
 // except m_hTreeItem is guarded by ElementLock once the element is in a list.
 struct sElemList {
@@ -30,6 +40,11 @@ struct sElemList {
     void* m_hTreeItem = nullptr;  // the site tree's item; user-interface thread only
     // Why this run's fetch of the element stored nothing; not part of the document file.
     FetchFailure m_nFailure = FetchFailure::None;
+    ElementChange m_nChange = ElementChange::None;  // this run's; not in the document file
+    // The validators of the stored copy, as the server sent them ("" none). They live in
+    // the document's side file, not in the document file.
+    std::string m_ETag;
+    std::string m_LastModified;
 };
 
 // A stored size as the 32 bits of m_nSize can hold it: larger copies record the largest.

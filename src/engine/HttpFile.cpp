@@ -130,6 +130,8 @@ void HttpFile::ResetAnswer() {
     m_status = 0;
     m_hasLocation = false;
     m_hasLastModified = false;
+    m_lastModifiedText.clear();
+    m_etag.clear();
     m_hasLength = false;
     m_chunked = false;
     m_contentType.clear();
@@ -175,6 +177,8 @@ void HttpFile::SendRequest() {
     if (m_otherProtocol) {
         m_status = 200;
         m_hasLastModified = false;
+        m_lastModifiedText.clear();
+        m_etag.clear();
         m_hasLength = false;
     }
 }
@@ -358,6 +362,8 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             file->m_status = 0;
             file->m_hasLocation = false;
             file->m_hasLastModified = false;
+            file->m_lastModifiedText.clear();
+            file->m_etag.clear();
             file->m_hasLength = false;
             file->m_chunked = false;
             file->m_contentType.clear();
@@ -389,6 +395,9 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
                 file->m_hasLocation = !value.empty();
             } else if (name == "last-modified") {
                 file->m_hasLastModified = ParseHttpDate(value, file->m_lastModified);
+                file->m_lastModifiedText = value;
+            } else if (name == "etag") {
+                file->m_etag = value;
             } else if (name == "content-type") {
                 file->m_contentType = Lower(Trim(value.substr(0, value.find(';'))));
             } else if (name == "transfer-encoding") {

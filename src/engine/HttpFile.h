@@ -40,6 +40,9 @@ class HttpFile {
     bool QueryInfoLastModified(std::int64_t& time) const;
     // Content-Length of the answer; false when it states none (or one beyond 4 bytes).
     bool QueryInfoContentLength(std::uint32_t& length) const;
+    // The answer's ETag and Last-Modified values exactly as sent; "" for none.
+    const std::string& ETag() const { return m_etag; }
+    const std::string& LastModifiedText() const { return m_lastModifiedText; }
     // Media type of the answer's Content-Type in lower case, without parameters; "" for none.
     const std::string& ContentType() const { return m_contentType; }
     // The body length the final answer announced, whatever its size.
@@ -97,6 +100,8 @@ class HttpFile {
     bool m_hasLocation = false;
     bool m_hasLastModified = false;
     std::int64_t m_lastModified = 0;
+    std::string m_lastModifiedText;
+    std::string m_etag;
     bool m_hasLength = false;
     std::uint64_t m_length = 0;
     bool m_chunked = false;

@@ -110,11 +110,17 @@ class MyParser {
     int m_KeepQueries = 0;
     std::string m_IfModified;  // If-Modified-Since line of the current element, "" first fetch
     std::int64_t m_ElemTime = 0;
+    // If-None-Match line of the current element (its stored ETag), "" when it has none.
+    std::string m_IfNoneMatch;
     int m_Modified = 0;
     FetchFailure m_Failure = FetchFailure::None;  // why the last FetchElement stored nothing
     std::int64_t m_StoredSize = 0;                // bytes the last FetchElement stored
     bool m_PartialKept = false;  // it kept a cut body under the element's name (not stored)
     std::string m_ContentType;   // media type of the last HTTP answer stored, lower case
+    // ETag and Last-Modified of that answer as the server sent them ("" none, and for FTP).
+    std::string m_ETag;
+    std::string m_LastModified;
+    int m_RequestResult = 0;  // the last FetchElement's request result (TransferOutcome)
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;

@@ -31,6 +31,8 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     m_StoredSize = 0;
     m_PartialKept = false;
     m_ContentType.clear();
+    m_ETag.clear();
+    m_LastModified.clear();
     TransferOutcome outcome;
     outcome.requestResult = 0;
     if (!localPath.empty()) {
@@ -42,6 +44,7 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     SetActivity(m_Index, 0);
     if (m_pProgress) m_pProgress->ThreadText(m_Index, " ");
 
+    m_RequestResult = outcome.requestResult;
     m_Failure = localPath.empty() ? FetchFailure::Refused : outcome.Failure();
     m_PartialKept = outcome.inPlace && !outcome.Whole();
     if (outcome.DiskFull() && m_pStatus)
@@ -72,6 +75,9 @@ int MyParser::RecordElement(ElemList& list, const std::string& address,
     element->m_Time = CurrentClock().Now();
     element->m_nSize = ClampedSize(size);
     element->m_bLoaded = 1;
+    element->m_ETag = m_ETag;
+    element->m_LastModified = m_LastModified;
+    element->m_nChange = ElementChange::New;
     if (m_pFetched) ++*m_pFetched;
     if (m_pTree) m_pTree->ElementFetched(element);
     return found ? 1 : 0;

@@ -56,10 +56,12 @@ MySession* CreateSession(int index, const std::atomic<bool>* abandon,
 // Opens the GET request of object with the element's header lines and sends it. The request
 // is in file before anything can throw, so the caller can close it after a failure.
 void SendGet(HttpConnection& connection, HttpFile*& file, const std::string& object, int worker,
-             const std::string& ifModified, int codePage, bool resent) {
+             const std::string& ifModified, const std::string& ifNoneMatch, int codePage,
+             bool resent) {
     file = connection.OpenRequest("GET", object, nullptr, static_cast<std::uintptr_t>(worker),
                                   nullptr, nullptr, kRequestFlags);
     if (!ifModified.empty()) file->AddRequestHeaders(ifModified, kAddReqFlagAddIfNew);
+    if (!ifNoneMatch.empty()) file->AddRequestHeaders(ifNoneMatch, kAddReqFlagAddIfNew);
     if (const char* charset = AcceptCharset(codePage, resent)) {
         file->AddRequestHeaders(charset, kAddReqFlagAddIfNew);
     }
@@ -113,6 +115,8 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
 
     SetActivity(m_Index, 2);
     m_ContentType = m_pFile->ContentType();
+    m_ETag = m_pFile->ETag();
+    m_LastModified = m_pFile->LastModifiedText();
     LocalFile local;
     if (!local.Create(localPath)) {
         outcome.localError = local.Error();
@@ -161,7 +165,7 @@ int MyParser::HttpRequest(const std::string& server, const std::string& object) 
 
     int result = 0;
     try {
-        SendGet(*m_pHttp, m_pFile, object, m_Index, m_IfModified, m_CodePage, false);
+        SendGet(*m_pHttp, m_pFile, object, m_Index, m_IfModified, m_IfNoneMatch, m_CodePage, false);
     } catch (const InternetException& e) {
         DeleteRequest(m_pFile, false);
         const int error = e.m_dwError;
@@ -235,7 +239,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
     m_pHttp->SetTransferLimits(LimitsOfEachTransfer(m_Limits));
 
     try {
-        SendGet(*m_pHttp, m_pFile, object, m_Index, m_IfModified, m_CodePage, true);
+        SendGet(*m_pHttp, m_pFile, object, m_Index, m_IfModified, m_IfNoneMatch, m_CodePage, true);
         return 200;
     } catch (const InternetException& e) {
         DeleteRequest(m_pFile, false);

@@ -12,6 +12,28 @@
 #include "engine/UrlUtils.h"
 #include "engine/WorkSignal.h"
 
+namespace {
+
+// The server's own Last-Modified when the copy has one: a server that compares the date exactly
+// answers 304 only to its own date, never to the time the copy was stored.
+std::string RecheckLine(const sElemList& element) {
+    std::int64_t parsed = 0;
+    if (!element.m_LastModified.empty() && ParseHttpDate(element.m_LastModified, parsed))
+        return "If-Modified-Since: " + element.m_LastModified;
+    return FormatIfModifiedSince(element.m_Time);
+}
+
+// What the run found of an element it took, from the outcome of its fetch.
+ElementChange ChangeOf(bool recheck, bool fetched, const MyParser& parser) {
+    if (fetched) return recheck ? ElementChange::Changed : ElementChange::New;
+    if (!recheck) return ElementChange::Failed;
+    if (parser.m_RequestResult == 404 || parser.m_RequestResult == 410) return ElementChange::Gone;
+    return parser.m_Failure == FetchFailure::None ? ElementChange::Unchanged
+                                                  : ElementChange::Failed;
+}
+
+}  // namespace
+
 OneThread::~OneThread() {
     Join();
 }
@@ -67,10 +89,13 @@ void OneThread::ProcessNext() {
             m_holding = true;
             address = element->m_Url;
             if (element->m_bLoaded) {
-                m_Parser.m_IfModified = FormatIfModifiedSince(element->m_Time);
+                m_Parser.m_IfModified = RecheckLine(*element);
+                m_Parser.m_IfNoneMatch =
+                    element->m_ETag.empty() ? std::string() : "If-None-Match: " + element->m_ETag;
                 m_Parser.m_ElemTime = element->m_Time;
             } else {
                 m_Parser.m_IfModified.clear();
+                m_Parser.m_IfNoneMatch.clear();
             }
             m_Parser.m_Depth = element->m_nDepth;
         }
@@ -119,6 +144,12 @@ void OneThread::ProcessNext() {
     element->m_bInWork = 0;
     element->m_bDone = 1;
     element->m_nFailure = fetched ? FetchFailure::None : m_Parser.m_Failure;
+    // A first fetch records its copy in the element of the address fetched, which is marked
+    // there; an element that stored nothing of its own is no part of the report. A copy stored
+    // earlier in this run stays new when it is checked again.
+    const ElementChange change = ChangeOf(recheck, fetched, m_Parser);
+    if ((recheck || !fetched) && element->m_nChange != ElementChange::New)
+        element->m_nChange = change;
     if (fetched) {
         element->m_bLoaded = 1;
         if (recheck && m_Parser.m_Modified != 0) {
@@ -126,6 +157,8 @@ void OneThread::ProcessNext() {
             // A changed copy was stored again: keep the document's record of it true.
             element->m_LocalPath = localPath;
             element->m_nSize = ClampedSize(m_Parser.m_StoredSize);
+            element->m_ETag = m_Parser.m_ETag;
+            element->m_LastModified = m_Parser.m_LastModified;
         }
     } else if (recheck && m_Parser.m_Failure != FetchFailure::Network &&
                m_Parser.m_Failure != FetchFailure::LocalDisk) {

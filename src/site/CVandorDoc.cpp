@@ -5,17 +5,20 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/WholeFile.h"
 #include "engine/Clock.h"
 #include "engine/Globals.h"
 #include "engine/OneThread.h"
 #include "engine/PartFiles.h"
 #include "engine/UrlUtils.h"
 #include "engine/WorkSignal.h"
+#include "site/FileMessages.h"
 #include "site/FrameServices.h"
 #include "site/Settings.h"
 #include "site/SiteFile.h"
 #include "site/StatsTicker.h"
 #include "site/TransferCounters.h"
+#include "site/ValidatorsFile.h"
 
 namespace {
 
@@ -115,6 +118,8 @@ void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) 
 
 void CVandorDoc::MarkStarted() {
     m_bRunning = 1;
+    // Like the seconds, the bytes of the speed are those of this start.
+    m_frame.Counters().m_nBytes = 0;
     StatsTicker::StartDownload();
     m_frame.StartStatsTimer();
 }
@@ -210,7 +215,12 @@ void CVandorDoc::RemoveView(PageView* view) {
 }
 
 std::string CVandorDoc::SaveTo(const std::string& path) {
-    return WriteSiteFile(path, m_StartAddress, m_ElemList);
+    const std::string bytes = SerializeSite(m_StartAddress, m_ElemList);
+    if (const std::error_code error = WriteFileAtomically(path, bytes))
+        return WriteFailureMessage(error, path);
+    // Written after the document: whichever of the two a failure leaves old, the side file
+    // no longer matches the document's bytes and is not trusted.
+    return WriteValidatorsFile(path, bytes, m_ElemList);
 }
 
 std::string CVandorDoc::OpenFrom(const std::string& path) {
@@ -219,13 +229,21 @@ std::string CVandorDoc::OpenFrom(const std::string& path) {
     m_ElemList.Clear();
     SiteFileCounts read;
     std::string startAddress;
-    std::string error = ReadSiteFile(path, startAddress, m_ElemList, read);
+    std::string bytes;
+    if (const std::error_code error = ReadWholeFile(path, bytes))
+        return ReadFailureMessage(error, path);
+    std::string error = ParseSite(bytes, path, startAddress, m_ElemList, read);
     if (!error.empty()) return error;
+    // Without its validators a document still opens: its copies are checked by their dates.
+    if (const std::string problem = ReadValidatorsFile(path, bytes, m_ElemList); !problem.empty())
+        m_frame.ShowMessage(problem);
     m_StartAddress = startAddress;
     m_frame.SetAddressText(m_StartAddress);
     counters.m_nFound = read.found;
     counters.m_nFetched = read.fetched;
-    counters.m_nBytes = read.bytes;
+    // The received counter counts bytes that came over the network; the stored copies'
+    // sizes are no such bytes, and counted as received they made the speed a fantasy.
+    counters.m_nBytes = 0;
     return {};
 }
 

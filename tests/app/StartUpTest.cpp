@@ -58,7 +58,8 @@ TEST_F(StartUp, WithASiteFileThatDocumentIsOpened) {
     EXPECT_EQ(Frame()->AddressEdit()->text(), "http://127.0.0.1:9/start/");
     EXPECT_EQ(Frame()->Counters().m_nFound, 3);
     EXPECT_EQ(Frame()->Counters().m_nFetched, 2);
-    EXPECT_EQ(Frame()->Counters().m_nBytes, 3500);
+    // The stored copies' 3,500 bytes were not received: the counter counts the network's.
+    EXPECT_EQ(Frame()->Counters().m_nBytes, 0);
     // Every element, stored or not, is in the tree.
     const MyTree* tree = ActiveChild()->Container()->Tree();
     for (const auto& element : ActiveDocument()->Doc().m_ElemList)

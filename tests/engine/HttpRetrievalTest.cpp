@@ -104,20 +104,34 @@ TEST_F(HttpRetrievalTest, RequestCarriesExactlyTheNamedLines) {
         int codePage;
         bool resent;
         bool recheck;
+        std::string etag;  // stored with the copy: sent as If-None-Match
         HeaderList extra;
     } cases[] = {
-        {0, false, false, {}},
-        {0, true, true, {{"If-Modified-Since", imsValue}}},
-        {1, false, false, {{"Accept-Charset", "windows-1251,*,*"}}},
-        {1, true, false, {{"Accept-Charset", "windows-1251,*,*"}}},
-        {2, false, true, {{"If-Modified-Since", imsValue}, {"Accept-Charset", "koi-8,*,*"}}},
-        {2, true, false, {{"Accept-Charset", "koi-8r,*,*"}}},
-        {7, false, false, {}},
+        {0, false, false, "", {}},
+        {0, true, true, "", {{"If-Modified-Since", imsValue}}},
+        {0,
+         true,
+         true,
+         "W/\"a b\"",
+         {{"If-Modified-Since", imsValue}, {"If-None-Match", "W/\"a b\""}}},
+        {1, false, false, "", {{"Accept-Charset", "windows-1251,*,*"}}},
+        {1, true, false, "", {{"Accept-Charset", "windows-1251,*,*"}}},
+        {2, false, true, "", {{"If-Modified-Since", imsValue}, {"Accept-Charset", "koi-8,*,*"}}},
+        {2,
+         false,
+         true,
+         "\"5e1-3f\"",
+         {{"If-Modified-Since", imsValue},
+          {"If-None-Match", "\"5e1-3f\""},
+          {"Accept-Charset", "koi-8,*,*"}}},
+        {2, true, false, "", {{"Accept-Charset", "koi-8r,*,*"}}},
+        {7, false, false, "", {}},
     };
     for (const auto& c : cases) {
         server.ClearRequests();
         parser.m_CodePage = c.codePage;
         parser.m_IfModified = c.recheck ? ims : "";
+        parser.m_IfNoneMatch = c.etag.empty() ? "" : "If-None-Match: " + c.etag;
         parser.m_ElemTime = k5Jul1999At070809 - 86400;
         const int result = c.resent ? parser.HttpReconnect(server.host(), "/p.html")
                                     : parser.HttpRequest(server.host(), "/p.html");
