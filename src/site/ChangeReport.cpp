@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "base/WholeFile.h"
 #include "engine/Globals.h"
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 #include "site/FileMessages.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CliProcess.h"
-#include "site/ElemList.h"
+#include "engine/ElemList.h"
 #include "site/SiteFile.h"
 #include "site/ValidatorsFile.h"
 #include "support/HttpDateText.h"
