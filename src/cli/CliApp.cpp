@@ -12,14 +12,17 @@
 #include "cli/CliFrame.h"
 #include "cli/CliOptions.h"
 #include "cli/CliServe.h"
+#include "cli/PasswordInput.h"
 #include "cli/ProgressState.h"
 #include "cli/RunReport.h"
 #include "cli/SettingsOverlay.h"
 #include "cli/StartChecks.h"
 #include "cli/StopSignal.h"
 #include "engine/PartFiles.h"
+#include "engine/UserInfo.h"
 #include "site/CVandorDoc.h"
 #include "site/ChangeReport.h"
+#include "site/CookieFile.h"
 #include "site/FileMessages.h"
 #include "site/Settings.h"
 #include "site/StatsTicker.h"
@@ -29,6 +32,28 @@ namespace {
 void Print(std::FILE* stream, const std::string& text) {
     std::fputs(text.c_str(), stream);
     std::fflush(stream);
+}
+
+// The credentials --user and its password option give, for the server of the start address.
+// "" on success, else the message to show.
+std::string ReadCredentials(const CliOptions& options, const std::string& startAddress,
+                            std::FILE* err, ServerCredentials& credentials) {
+    std::string address = startAddress;
+    if (const auto info = TakeUserInfo(startAddress)) address = info->address;
+    if (!HttpServerOf(address, credentials.host, credentials.port))
+        return "--user: the start address " + address + " names no server";
+    credentials.user = *options.user;
+    if (options.passwordFile) {
+        std::string warning;
+        if (std::string error =
+                ReadPasswordFile(*options.passwordFile, credentials.password, warning);
+            !error.empty())
+            return error;
+        if (!warning.empty()) Print(err, "trawlix-cli: " + warning + "\n");
+        return "";
+    }
+    return AskPassword("Password for " + credentials.user + " at " + credentials.host + ": ",
+                       credentials.password);
 }
 
 }  // namespace
@@ -111,6 +136,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     RunReport report;
     ChangeCounts changes;
     std::string reportError;
+    bool hadCredentials = false;
     {
         CVandorDoc doc(frame, nullptr, &progress, &progress);
         doc.OnNewDocument();
@@ -122,6 +148,16 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
             }
         }
         if (options.url) frame.SetAddressText(*options.url);
+        if (options.user) {
+            ServerCredentials credentials;
+            if (const std::string problem =
+                    ReadCredentials(options, frame.AddressText(), err, credentials);
+                !problem.empty()) {
+                Print(err, "trawlix-cli: " + problem + "\n");
+                return kExitUsage;
+            }
+            doc.Download().SetCredentials(std::move(credentials));
+        }
 
         end = CliDownload(doc, frame, progress, out, err, display).Run();
         if (end == CliDownload::End::Abandoned) {
@@ -140,6 +176,12 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
                     WriteFileAtomically(*options.reportFile, ReportLines(doc.m_ElemList)))
                 reportError = WriteFailureMessage(error, *options.reportFile);
         }
+        hadCredentials = doc.Download().HasCredentials();
+        if (options.saveCookies) {
+            if (std::string error = SaveCookieFile(doc.Download().Cookies(), *options.saveCookies);
+                !error.empty())
+                saveError = saveError.empty() ? error : saveError + "\n" + error;
+        }
     }
 
     const TransferCounters& counters = frame.Counters();
@@ -157,6 +199,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     if (const std::string notStored = NotStoredText(report); !notStored.empty())
         Print(err, "trawlix-cli: " + notStored + "\n");
     if (!reportError.empty()) Print(err, "trawlix-cli: " + reportError + "\n");
+    for (const std::string& text : LoginTexts(report, hadCredentials))
+        Print(err, "trawlix-cli: " + text + "\n");
     if (!saveError.empty()) {
         Print(err, saveError + "\n");
         return kExitDocument;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Globals.h"
+#include "engine/RequestHeaders.h"
 #include "site/Settings.h"
 
 namespace {
@@ -47,10 +48,17 @@ struct TextOption {
 };
 
 const TextOption kTextOptions[] = {
-    {"--settings", &CliOptions::settingsFile}, {"--folder", &CliOptions::folder},
-    {"--open", &CliOptions::openFile},         {"--save", &CliOptions::saveFile},
-    {"--export", &CliOptions::exportFolder},   {"--serve", &CliOptions::serveFolder},
+    {"--settings", &CliOptions::settingsFile},
+    {"--folder", &CliOptions::folder},
+    {"--open", &CliOptions::openFile},
+    {"--save", &CliOptions::saveFile},
+    {"--export", &CliOptions::exportFolder},
+    {"--serve", &CliOptions::serveFolder},
     {"--report", &CliOptions::reportFile},
+    {"--cookies", &CliOptions::cookies},
+    {"--save-cookies", &CliOptions::saveCookies},
+    {"--user", &CliOptions::user},
+    {"--password-file", &CliOptions::passwordFile},
 };
 
 }  // namespace
@@ -101,12 +109,31 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
             options.keepQueries = true;
             continue;
         }
+        if (arg == "--ask-password") {
+            options.askPassword = true;
+            continue;
+        }
 
         std::string name = arg;
         std::optional<std::string> value;
         if (const auto eq = arg.find('='); eq != std::string::npos) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
+        }
+        if (name == "--header") {
+            if (!value) {
+                if (i + 1 >= args.size()) {
+                    fail(name + " needs a value");
+                    continue;
+                }
+                value = args[++i];
+            }
+            if (std::string problem = ExtraHeaderProblem(*value); !problem.empty()) {
+                fail(name + ": " + problem);
+                continue;
+            }
+            options.headers.push_back(*value);
+            continue;
         }
         const TextOption* text = nullptr;
         for (const auto& option : kTextOptions)
@@ -168,6 +195,12 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         fail("--export does not fetch anything, so there is nothing to --save");
     if (result.error.empty() && options.exportFolder && options.reportFile)
         fail("--export does not fetch anything, so there is nothing to --report");
+    if (result.error.empty() && options.user && !options.passwordFile && !options.askPassword)
+        fail("--user takes its password from --password-file FILE or --ask-password");
+    if (result.error.empty() && !options.user && (options.passwordFile || options.askPassword))
+        fail("a password needs the user name it goes with: --user NAME");
+    if (result.error.empty() && options.passwordFile && options.askPassword)
+        fail("--password-file and --ask-password exclude each other");
     if (options.help || options.version) result.error.clear();
     return result;
 }
@@ -206,6 +239,20 @@ std::string CliUsage() {
            "  --serve DIR       serve the copy in DIR (an export or a mirror) to browsers on this\n"
            "                    machine, read-only, until Ctrl+C; fetch nothing\n"
            "  --port N          with --serve: the port on 127.0.0.1 (default: a free one)\n"
+           "  --cookies FILE    load cookies from FILE, in the Netscape cookie-file format "
+           "(overrides\n"
+           "                    \"CookieFile\")\n"
+           "  --save-cookies FILE  write the cookies at the end of the download to FILE "
+           "(mode 0600)\n"
+           "  --user NAME       user name for HTTP Basic and Digest authentication with the "
+           "start\n"
+           "                    server; the password comes from --password-file FILE (its "
+           "first line)\n"
+           "                    or --ask-password (asked on the terminal)\n"
+           "  --header LINE     add \"Name: value\" to every HTTP request; may be repeated "
+           "(overrides\n"
+           "                    \"ExtraHeaders\"); Host, If-Modified-Since and "
+           "Accept-Charset are refused\n"
            "  --quiet           no progress display\n"
            "  --help, --version\n"
            "\n"

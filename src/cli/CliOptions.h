@@ -20,6 +20,12 @@ struct CliOptions {
     std::optional<std::string> serveFolder;   // --serve: serve a copy on 127.0.0.1, fetch nothing
     std::optional<int> port;                  // --port, with --serve (0: one the system picks)
     std::optional<std::string> reportFile;    // --report: one JSON line per element of the run
+    std::optional<std::string> cookies;       // --cookies, overrides "CookieFile"
+    std::optional<std::string> saveCookies;   // --save-cookies: the store written at the end
+    std::optional<std::string> user;          // --user
+    std::optional<std::string> passwordFile;  // --password-file: its first line
+    bool askPassword = false;                 // --ask-password: asked on the terminal
+    std::vector<std::string> headers;         // --header, each "Name: value"; "ExtraHeaders"
     std::optional<std::string> url;
     bool css = false;           // --css: "FollowStyleSheets" on
     bool noRequisites = false;  // --no-requisites: "PageRequisites" off

@@ -28,6 +28,12 @@ RunReport ReportOf(const ElemList& list) {
             case FetchFailure::LocalDisk:
                 ++report.localDisk;
                 break;
+            case FetchFailure::Password:
+                ++report.password;
+                break;
+            case FetchFailure::LoginPage:
+                ++report.loginPage;
+                break;
             case FetchFailure::None:
                 ++report.notTried;
                 break;
@@ -49,12 +55,35 @@ std::string NotStoredText(const RunReport& report) {
     add(report.refused, "refused by the server");
     add(report.network, "failed on the network");
     add(report.localDisk, "could not be written");
+    add(report.password, "needed a password");
+    add(report.loginPage, "led to a login form");
     add(report.notTried, "not tried");
     std::string text = GroupedCount(report.notStored) + " of " + GroupedCount(report.listed) +
                        " elements could not be fetched";
     for (std::size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? " (" : ", ") + reasons[i];
     if (!reasons.empty()) text += ")";
     return text;
+}
+
+std::vector<std::string> LoginTexts(const RunReport& report, bool hadCredentials) {
+    std::vector<std::string> texts;
+    if (report.loginPage > 0) {
+        texts.push_back("the server asked for a login " + GroupedCount(report.loginPage) +
+                        (report.loginPage == 1 ? " time" : " times") +
+                        ": those answers were its login form and were not stored (log in "
+                        "with a cookie file, --cookies FILE)");
+    }
+    if (report.password > 0) {
+        const std::string count = GroupedCount(report.password);
+        texts.push_back(hadCredentials
+                            ? "the server refused the user name and password for " + count +
+                                  (report.password == 1 ? " element" : " elements")
+                            : "the server wants a user name and password for " + count +
+                                  (report.password == 1 ? " element" : " elements") +
+                                  " (give --user NAME with --password-file FILE or "
+                                  "--ask-password)");
+    }
+    return texts;
 }
 
 std::string GroupedCount(std::size_t count) {

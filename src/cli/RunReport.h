@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class ElemList;
 
@@ -13,6 +14,8 @@ struct RunReport {
     std::size_t refused = 0;         //   the server answered without the body (404 and the like)
     std::size_t network = 0;         //   no answer, or the answer broke off
     std::size_t localDisk = 0;       //   the copy could not be written
+    std::size_t password = 0;        //   the server wants a user name and password (401)
+    std::size_t loginPage = 0;       //   the server sent it to its login form
     std::size_t notTried = 0;        //   the run ended before it was taken
     std::size_t failedRechecks = 0;  // stored earlier; this run's check failed on the network
                                      // or the disk
@@ -21,7 +24,8 @@ struct RunReport {
     // The run counts as failed: its start or some element failed for the network or the disk.
     // Answers such as 404 are the site's own and do not fail it.
     bool Failed() const {
-        return startFailed || network > 0 || localDisk > 0 || failedRechecks > 0;
+        return startFailed || network > 0 || localDisk > 0 || failedRechecks > 0 || password > 0 ||
+               loginPage > 0;
     }
 };
 
@@ -30,6 +34,10 @@ RunReport ReportOf(const ElemList& list);
 
 // "1,234 of 5,678 elements could not be fetched (...)"; "" when every element was stored.
 std::string NotStoredText(const RunReport& report);
+
+// What the login failures of the run were: "" when there were none, else one line for each
+// kind ("the server asked for a login N times ...").
+std::vector<std::string> LoginTexts(const RunReport& report, bool hadCredentials);
 
 // 1234567 as "1,234,567".
 std::string GroupedCount(std::size_t count);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "engine/RequestHeaders.h"
 #include "site/IniFile.h"
 #include "site/Settings.h"
 
@@ -61,6 +62,16 @@ std::string TempRoot() {
     return root;
 }
 
+// The download reads the file later, from wherever it is then.
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return path;
+    std::string absolute = std::string(cwd) + "/" + path;
+    std::free(cwd);
+    return absolute;
+}
+
 }  // namespace
 
 SettingsOverlay::SettingsOverlay(std::string folder, std::string path)
@@ -106,6 +117,9 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
     if (options.css) setInt(setting::FollowStyleSheets.key, 1);
     if (options.noRequisites) setInt(setting::PageRequisites.key, 0);
     if (options.keepQueries) setInt(setting::KeepQueries.key, 1);
+    if (options.cookies) setString(setting::CookieFile.key, AbsolutePath(*options.cookies));
+    if (!options.headers.empty())
+        setString(setting::ExtraHeaders.key, JoinHeaderSetting(options.headers));
     if (!set) {
         // The download would silently run on the settings the options were meant to replace.
         error = "cannot write the options into the private settings copy " + path;

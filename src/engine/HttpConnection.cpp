@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/HttpConnection.h"
 
+#include "engine/DownloadSession.h"
 #include "engine/HttpFile.h"
 #include "engine/InternetErrors.h"
 #include "engine/InternetSession.h"
@@ -47,6 +48,16 @@ HttpConnection::HttpConnection(InternetSession& session, std::string server, std
     curl_easy_setopt(m_easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     m_session->ApplyProxy(m_easy);
     m_session->WatchAbandon(m_easy);
+    if (const DownloadSession* shared = m_session->GetDownloadSession()) {
+        shared->Cookies().Attach(m_easy);
+        if (const auto credentials = shared->CredentialsFor(m_host, m_port)) {
+            curl_easy_setopt(m_easy, CURLOPT_USERNAME, credentials->user.c_str());
+            curl_easy_setopt(m_easy, CURLOPT_PASSWORD, credentials->password.c_str());
+            // Sent only after the server asked, and only in the form it asked for.
+            curl_easy_setopt(m_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+            m_hasCredentials = true;
+        }
+    }
 
     SetSocketHooks(m_easy, this,
                    {&HttpConnection::OnResolverStart, &HttpConnection::OnOpenSocket,

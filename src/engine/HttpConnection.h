@@ -33,9 +33,13 @@ class HttpConnection {
     void Close();
 
     const std::string& GetServerName() const { return m_server; }
+    // The session the connection was opened from; null once closed.
+    const InternetSession* GetSession() const { return m_session; }
     const std::string& GetHost() const { return m_host; }
     int GetPort() const { return m_port; }
     bool IsSecure() const { return m_secure; }
+    // The download gave a user name and password for this server.
+    bool HasCredentials() const { return m_hasCredentials; }
     // Limits of the requests sent from now on; none until set.
     void SetTransferLimits(const TransferLimits& limits) { m_limits = limits; }
     const TransferLimits& GetTransferLimits() const { return m_limits; }
@@ -70,4 +74,5 @@ class HttpConnection {
     SocketStatus m_sockets;
     std::string m_resolvingHost;
     TransferLimits m_limits;
+    bool m_hasCredentials = false;
 };

@@ -134,6 +134,8 @@ void HttpFile::ResetAnswer() {
     m_etag.clear();
     m_hasLength = false;
     m_chunked = false;
+    m_challenged = false;
+    m_authAnswers = 0;
     m_contentType.clear();
     m_bodyBytes = 0;
     m_cut = false;
@@ -286,6 +288,21 @@ std::optional<std::uint64_t> HttpFile::BodyLength() const {
     return m_length;
 }
 
+long HttpFile::RedirectCount() const {
+    long count = 0;
+    if (m_connection && m_connection->m_easy)
+        curl_easy_getinfo(m_connection->m_easy, CURLINFO_REDIRECT_COUNT, &count);
+    return count;
+}
+
+std::string HttpFile::EffectiveUrl() const {
+    char* url = nullptr;
+    if (!m_connection || !m_connection->m_easy ||
+        curl_easy_getinfo(m_connection->m_easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url)
+        return {};
+    return url;
+}
+
 int HttpFile::Read(char* buffer, int count) {
     if (!m_connection || !m_sent) {
         throw InternetException(kErrorInternetIncorrectHandleState, "request not sent");
@@ -366,6 +383,7 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             file->m_etag.clear();
             file->m_hasLength = false;
             file->m_chunked = false;
+            file->m_challenged = false;
             file->m_contentType.clear();
             const std::size_t blank = line.find(' ');
             if (blank != std::string_view::npos) {
@@ -385,6 +403,10 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
                 // An interim answer: the real one follows.
             } else if (IsFollowedRedirect(file->m_status) && file->m_hasLocation) {
                 file->m_connection->Report(kStatusRedirect);
+            } else if (file->m_status == 401 && file->m_challenged &&
+                       file->m_connection->m_hasCredentials && file->m_authAnswers++ == 0) {
+                // libcurl answers the challenge with the credentials in a second request of
+                // the same transfer; that answer is the final one.
             } else {
                 file->m_headersDone = true;
             }
@@ -398,6 +420,8 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
                 file->m_lastModifiedText = value;
             } else if (name == "etag") {
                 file->m_etag = value;
+            } else if (name == "www-authenticate") {
+                file->m_challenged = true;
             } else if (name == "content-type") {
                 file->m_contentType = Lower(Trim(value.substr(0, value.find(';'))));
             } else if (name == "transfer-encoding") {

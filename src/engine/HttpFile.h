@@ -47,6 +47,9 @@ class HttpFile {
     const std::string& ContentType() const { return m_contentType; }
     // The body length the final answer announced, whatever its size.
     std::optional<std::uint64_t> BodyLength() const;
+    // After sending: the redirects followed on the way to the final answer, and its address.
+    long RedirectCount() const;
+    std::string EffectiveUrl() const;
 
     // Up to count bytes of the answer's body: the number read, 0 at its end. Throws
     // InternetException when the transfer fails, after every byte received before.
@@ -105,6 +108,8 @@ class HttpFile {
     bool m_hasLength = false;
     std::uint64_t m_length = 0;
     bool m_chunked = false;
+    bool m_challenged = false;  // the answer carries WWW-Authenticate
+    int m_authAnswers = 0;      // 401 answers with a challenge in this transfer
     std::string m_contentType;
 
     std::uint64_t m_bodyBytes = 0;  // body bytes taken from libcurl

@@ -16,6 +16,7 @@
 #include "engine/InternetErrors.h"
 #include "engine/TransferLimits.h"
 
+class DownloadSession;
 class FtpFile;
 class FtpHandle;
 
@@ -93,6 +94,12 @@ class InternetSession {
         SleepUnlessAbandoned(m_abandon, duration);
     }
 
+    // The cookies, credentials and extra header lines of the download this session works
+    // for; every HTTP connection opened from now on uses them. The download session must
+    // outlive the session. Null: none.
+    void SetDownloadSession(const DownloadSession* shared) { m_download = shared; }
+    const DownloadSession* GetDownloadSession() const { return m_download; }
+
     // Raises a status report when the callback is enabled. Never throws: it runs inside
     // libcurl's callbacks.
     void ReportStatus(std::uintptr_t context, int status, std::string_view info = {}) noexcept;
@@ -112,6 +119,7 @@ class InternetSession {
     std::string m_proxy;
     std::string m_proxyBypass;
     const std::atomic<bool>* m_abandon = nullptr;
+    const DownloadSession* m_download = nullptr;
     bool m_statusEnabled = false;
     bool m_closed = false;
     std::uint32_t m_connectTimeoutMs = 0;

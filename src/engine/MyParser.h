@@ -14,6 +14,7 @@
 #include "engine/TransferOutcome.h"
 
 class DownloadEvents;
+class DownloadSession;
 class MySession;
 class HttpConnection;
 class HttpFile;
@@ -97,6 +98,8 @@ class MyParser {
     // tried again. Null: the work is never abandoned.
     const std::atomic<bool>* m_pAbandon = nullptr;
     bool Abandoned() const { return m_pAbandon != nullptr && m_pAbandon->load(); }
+    // Cookies, credentials and extra header lines of the download; null: none.
+    const DownloadSession* m_pDownload = nullptr;
     int m_Area = 0;  // 0 this address and below, 1 this server, 2 all references
     std::string m_AreaBase;
     std::uint16_t m_MaxDepth = 0;

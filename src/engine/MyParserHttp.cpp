@@ -4,9 +4,11 @@
 #include "engine/BlockCopy.h"
 #include "engine/Clock.h"
 #include "engine/DownloadEvents.h"
+#include "engine/DownloadSession.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
 #include "engine/InternetSession.h"
+#include "engine/LoginAddress.h"
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
 #include "engine/UrlUtils.h"
@@ -39,17 +41,18 @@ TransferLimits LimitsOfEachTransfer(const DownloadLimits& download) {
     return limits;
 }
 
-MySession* CreateSession(int index, const std::atomic<bool>* abandon,
-                         const DownloadLimits& download) {
+MySession* CreateSession(int index, const std::atomic<bool>* abandon, const DownloadLimits& limits,
+                         const DownloadSession* download) {
     auto* session = new MySession(kUserAgent, static_cast<std::uintptr_t>(index),
                                   kOpenTypePreconfig, nullptr, nullptr, 0);
     session->SetAbandonFlag(abandon);
+    session->SetDownloadSession(download);
     session->SetOption(kOptionConnectTimeout, NonNegative(SessionTimeOut.load()) * 30);
     session->SetOption(kOptionConnectBackoff, NonNegative(SessionDelay.load()));
     session->SetOption(kOptionConnectRetries, NonNegative(SessionRetries.load()));
     session->EnableStatusCallback(true);
     // FTP transfers take the session's limits, HTTP connections their own.
-    session->SetTransferLimits(LimitsOfEachTransfer(download));
+    session->SetTransferLimits(LimitsOfEachTransfer(limits));
     return session;
 }
 
@@ -64,6 +67,11 @@ void SendGet(HttpConnection& connection, HttpFile*& file, const std::string& obj
     if (!ifNoneMatch.empty()) file->AddRequestHeaders(ifNoneMatch, kAddReqFlagAddIfNew);
     if (const char* charset = AcceptCharset(codePage, resent)) {
         file->AddRequestHeaders(charset, kAddReqFlagAddIfNew);
+    }
+    // The user's lines come last: with AddIfNew they never displace one of the above.
+    if (const DownloadSession* download = connection.GetSession()->GetDownloadSession()) {
+        for (const std::string& line : download->ExtraHeaders())
+            file->AddRequestHeaders(line, kAddReqFlagAddIfNew);
     }
     file->SendRequest();
 }
@@ -86,7 +94,7 @@ bool IsHttps(const std::string& scheme) {
 int MyParser::OpenSession() {
     if (m_pSession) return 1;
     try {
-        m_pSession = CreateSession(m_Index, m_pAbandon, m_Limits);
+        m_pSession = CreateSession(m_Index, m_pAbandon, m_Limits, m_pDownload);
         m_pSession->m_pStatus = m_pStatus;
         m_pSession->m_pProgress = m_pProgress;
         return 1;
@@ -109,6 +117,14 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
     SetActivity(m_Index, 1);
     outcome.requestResult = HttpRequest(server, object);
     if (outcome.requestResult != 200) {
+        SetActivity(m_Index, 0);
+        return outcome;
+    }
+
+    // A page that sends every address to its login form: what came is the form, not the page.
+    if (m_pFile->RedirectCount() > 0 && LooksLikeLoginAddress(m_pFile->EffectiveUrl())) {
+        DeleteRequest(m_pFile);
+        outcome.loginPage = true;
         SetActivity(m_Index, 0);
         return outcome;
     }
@@ -212,7 +228,7 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
 
     CloseAll();
     try {
-        m_pSession = CreateSession(m_Index, m_pAbandon, m_Limits);
+        m_pSession = CreateSession(m_Index, m_pAbandon, m_Limits, m_pDownload);
         m_pSession->m_Address = server + object;
     } catch (const InternetException& e) {
         m_pSession = nullptr;

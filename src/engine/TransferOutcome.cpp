@@ -12,6 +12,7 @@ bool TransferOutcome::Whole() const {
 
 FetchFailure TransferOutcome::Failure() const {
     if (localError != 0) return FetchFailure::LocalDisk;
+    if (loginPage) return FetchFailure::LoginPage;
     if (started) return Whole() ? FetchFailure::None : FetchFailure::Network;
     // No body was taken: an HTTP status or a refused FTP command is the server's answer, an
     // address that names no usable server or scheme (mailto:, file:) is never asked for, and
@@ -23,6 +24,7 @@ FetchFailure TransferOutcome::Failure() const {
     // 0 and 304: the copy on disk is current.
     if (requestResult == 200 || requestResult == 0 || requestResult == 304)
         return FetchFailure::None;
+    if (requestResult == 401 || requestResult == 407) return FetchFailure::Password;
     return FetchFailure::Refused;
 }
 

@@ -10,6 +10,8 @@ enum class FetchFailure : std::uint8_t {
     Refused,    // the server answered without the body (404, 500, a refused FTP path)
     Network,    // no answer, or the answer broke off before its end
     LocalDisk,  // the local copy could not be written
+    Password,   // the server wants a user name and password the run did not have (401)
+    LoginPage,  // the server sent the address to a login form instead of its page
 };
 
 // How one fetch of an element into its local file ended. Whether the copy is whole is decided
@@ -24,6 +26,7 @@ struct TransferOutcome {
     int remoteError = 0;       // internet error number that ended the body early
     int localError = 0;        // errno of the create, write, close or rename that failed
     bool inPlace = false;      // the copied bytes are in the file under the element's name
+    bool loginPage = false;    // a redirect led to a login form; nothing was stored
     std::uint64_t received = 0;
     std::uint64_t written = 0;
     std::optional<std::uint64_t> expected;  // the length the answer announced

@@ -10,8 +10,11 @@
 #include "engine/Globals.h"
 #include "engine/OneThread.h"
 #include "engine/PartFiles.h"
+#include "engine/RequestHeaders.h"
 #include "engine/UrlUtils.h"
+#include "engine/UserInfo.h"
 #include "engine/WorkSignal.h"
+#include "site/CookieFile.h"
 #include "site/FileMessages.h"
 #include "site/FrameServices.h"
 #include "site/Settings.h"
@@ -91,6 +94,7 @@ void CVandorDoc::PrepareStart() {
     };
     m_nPageRequisites = read(setting::PageRequisites);
     m_nKeepQueries = read(setting::KeepQueries);
+    PrepareSession(problems);
     for (const std::string& problem : problems) m_frame.ShowMessage(problem);
 
     const std::string address = m_frame.AddressText();
@@ -104,6 +108,34 @@ void CVandorDoc::PrepareStart() {
     }
 
     IndexPageCounter = 1;
+}
+
+void CVandorDoc::PrepareSession(std::vector<std::string>& problems) {
+    if (const std::string file = GetSetupString(setting::CookieFile.key, ""); !file.empty()) {
+        if (const std::string error = LoadCookieFile(m_download.Cookies(), file); !error.empty())
+            problems.push_back(error);
+    }
+    std::vector<std::string> headers;
+    for (std::string& line : SplitHeaderSetting(GetSetupText(setting::ExtraHeaders.key, ""))) {
+        if (std::string problem = ExtraHeaderProblem(line); !problem.empty())
+            problems.push_back(std::move(problem));
+        else
+            headers.push_back(std::move(line));
+    }
+    m_download.SetExtraHeaders(std::move(headers));
+
+    // A password typed into the address is used, but never stored with the document, shown in
+    // the status texts or written into a local path: the address goes on without it.
+    if (const auto info = TakeUserInfo(m_frame.AddressText())) {
+        m_frame.SetAddressText(info->address);
+        ServerCredentials credentials;
+        if (info->hasPassword && !m_download.HasCredentials() &&
+            HttpServerOf(info->address, credentials.host, credentials.port)) {
+            credentials.user = info->user;
+            credentials.password = info->password;
+            m_download.SetCredentials(std::move(credentials));
+        }
+    }
 }
 
 void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {
@@ -186,6 +218,7 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index,
     parser.m_pProgress = m_progress;
     parser.m_pStatus = m_status;
     parser.m_pAbandon = &m_bAbandon;
+    parser.m_pDownload = &m_download;
     try {
         worker->Start();
     } catch (const std::system_error&) {
@@ -220,7 +253,16 @@ std::string CVandorDoc::SaveTo(const std::string& path) {
         return WriteFailureMessage(error, path);
     // Written after the document: whichever of the two a failure leaves old, the side file
     // no longer matches the document's bytes and is not trusted.
-    return WriteValidatorsFile(path, bytes, m_ElemList);
+    if (std::string error = WriteValidatorsFile(path, bytes, m_ElemList); !error.empty())
+        return error;
+    const std::string cookies = CookieFileBeside(path);
+    if (m_download.Cookies().Count() == 0) {
+        // No session to go on with: a file left from an earlier save would revive an old one.
+        std::error_code ignored;
+        std::filesystem::remove(cookies, ignored);
+        return {};
+    }
+    return SaveCookieFile(m_download.Cookies(), cookies);
 }
 
 std::string CVandorDoc::OpenFrom(const std::string& path) {
@@ -239,6 +281,10 @@ std::string CVandorDoc::OpenFrom(const std::string& path) {
         m_frame.ShowMessage(problem);
     m_StartAddress = startAddress;
     m_frame.SetAddressText(m_StartAddress);
+    if (const std::string cookies = CookieFileBeside(path); std::filesystem::exists(cookies)) {
+        if (std::string problem = LoadCookieFile(m_download.Cookies(), cookies); !problem.empty())
+            m_frame.ShowMessage(problem);
+    }
     counters.m_nFound = read.found;
     counters.m_nFetched = read.fetched;
     // The received counter counts bytes that came over the network; the stored copies'

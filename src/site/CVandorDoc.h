@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/DownloadLimits.h"
+#include "engine/DownloadSession.h"
 #include "engine/ElemList.h"
 
 class DownloadEvents;
@@ -46,9 +47,14 @@ class CVandorDoc {
     void AddView(PageView* view);
     void RemoveView(PageView* view);
 
-    // Document file. "" on success, else the message to show.
+    // Document file. "" on success, else the message to show. The cookies of the download
+    // are kept in a private file beside the document (CookieFileBeside), written with it and
+    // read back when it is opened.
     std::string SaveTo(const std::string& path);
     std::string OpenFrom(const std::string& path);
+
+    // The cookies, credentials and extra header lines every worker of the download uses.
+    DownloadSession& Download() { return m_download; }
 
     // True once every worker of the last start that is not waiting for its turn has looked at
     // the list at least once, no element is open, no worker holds a taken element, and every
@@ -90,6 +96,7 @@ class CVandorDoc {
     void StopAndWaitForWorkers();
     void Start();
     void PrepareStart();
+    void PrepareSession(std::vector<std::string>& problems);
     void StartWorkerAt(int index, std::chrono::milliseconds startDelay);
     void MarkStarted();
     void Stop();
@@ -100,6 +107,7 @@ class CVandorDoc {
     DownloadEvents* m_progress;
     DownloadEvents* m_status;
     std::vector<PageView*> m_views;
+    DownloadSession m_download;                         // outlives the workers below
     std::atomic<bool> m_bAbandon{false};                // watched by the sessions of every worker
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
     std::vector<const OneThread*> m_startedThisRun;

@@ -197,6 +197,11 @@ std::string GetSetupString(const std::string& key, const std::string& defaultVal
     return TextValue(LoadSettings(), key, [&] { return defaultValue; });
 }
 
+std::string GetSetupText(const std::string& key, const std::string& defaultValue) {
+    const std::optional<std::string> text = ReadSetup(LoadSettings(), key);
+    return text ? *text : defaultValue;
+}
+
 bool WriteSetupInt(const std::string& key, int value) {
     return WriteSetupString(key, std::to_string(value));
 }

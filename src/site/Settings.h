@@ -65,6 +65,10 @@ inline constexpr IntSetting MinBytesPerSecond{"MinBytesPerSecond", 256};
 // segments repeated more often than this in a row (0 lifts either).
 inline constexpr IntSetting MaxPathSegments{"MaxPathSegments", 32};
 inline constexpr IntSetting MaxSegmentRepeats{"MaxSegmentRepeats", 3};
+// A cookie file in the Netscape format that every download starts from ("": none).
+inline constexpr TextSetting CookieFile{"CookieFile"};
+// Extra request header lines, each ended by the two characters "\n" (RequestHeaders.h).
+inline constexpr TextSetting ExtraHeaders{"ExtraHeaders"};
 }  // namespace setting
 
 // Path of the settings file: the override set below, else $TRAWLIX_INI, else
@@ -87,6 +91,8 @@ int GetSetupIntInRange(const IntSetting& row, std::string& problem);
 // The value, or defaultValue when the file or key is missing; at most kMaxSettingText bytes,
 // cut before a UTF-8 sequence that would not fit whole.
 std::string GetSetupString(const std::string& key, const std::string& defaultValue);
+// A text setting read whole, for values that may pass a folder name's length ("ExtraHeaders").
+std::string GetSetupText(const std::string& key, const std::string& defaultValue);
 
 // Write one key into section "Setup" (integers as "%d"), creating the file and its folder when
 // missing. False when the file could not be written; the old file is then unchanged.

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#include "engine/DownloadSession.h"
+
+#include <strings.h>
+
+void DownloadSession::SetCredentials(std::optional<ServerCredentials> credentials) {
+    std::lock_guard lock(m_mutex);
+    m_credentials = std::move(credentials);
+}
+
+std::optional<ServerCredentials> DownloadSession::CredentialsFor(const std::string& host,
+                                                                 int port) const {
+    std::lock_guard lock(m_mutex);
+    // Only the server they were given for: a page elsewhere must not learn them.
+    if (!m_credentials || m_credentials->port != port ||
+        strcasecmp(m_credentials->host.c_str(), host.c_str()) != 0)
+        return std::nullopt;
+    return m_credentials;
+}
+
+bool DownloadSession::HasCredentials() const {
+    std::lock_guard lock(m_mutex);
+    return m_credentials.has_value();
+}

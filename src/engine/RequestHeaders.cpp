@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#include "engine/RequestHeaders.h"
+
+#include <strings.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kSeparator = "\\n";
+
+// The request's own lines, set from the settings and the element: a user line of the same
+// name would change what the copy asks for behind its back.
+constexpr const char* kOwnLines[] = {"Host", "If-Modified-Since", "Accept-Charset"};
+
+bool IsTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::string ExtraHeaderProblem(const std::string& line) {
+    if (line.find_first_of("\r\n") != std::string::npos)
+        return "the header line \"" + line + "\" holds a line break";
+    const std::size_t colon = line.find(':');
+    const std::string_view name = colon == std::string::npos
+                                      ? std::string_view()
+                                      : Trim(std::string_view(line).substr(0, colon));
+    if (name.empty() || name.size() != colon) {
+        return "the header line \"" + line + "\" is not of the form \"Name: value\"";
+    }
+    for (char c : name) {
+        if (!IsTokenChar(c))
+            return "the header line \"" + line + "\" is not of the form \"Name: value\"";
+    }
+    for (const char* own : kOwnLines) {
+        if (name.size() == std::string_view(own).size() &&
+            strncasecmp(name.data(), own, name.size()) == 0)
+            return "the header line \"" + line + "\" is refused: the request sets " + own +
+                   " itself";
+    }
+    return "";
+}
+
+std::vector<std::string> SplitHeaderSetting(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(kSeparator);
+        const std::string_view line = Trim(rest.substr(0, end));
+        if (!line.empty()) lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + kSeparator.size());
+    }
+    return lines;
+}
+
+std::string JoinHeaderSetting(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += kSeparator;
+        text += line;
+    }
+    return text;
+}
