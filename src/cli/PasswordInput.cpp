@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "site/SiteFileIo.h"
+#include "base/WholeFile.h"
+#include "site/FileMessages.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ std::string FirstLine(const std::string& text) {
 
 std::string ReadPasswordFile(const std::string& path, std::string& password, std::string& warning) {
     std::string text;
-    if (std::string error = ReadWholeFile(path, text); !error.empty()) return error;
+    if (const std::error_code error = ReadWholeFile(path, text))
+        return ReadFailureMessage(error, path);
     password = FirstLine(text);
     std::fill(text.begin(), text.end(), '\0');
     struct stat info {};

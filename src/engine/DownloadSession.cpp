@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/DownloadSession.h"
 
-#include <strings.h>
+#include "base/AsciiText.h"
 
 void DownloadSession::SetCredentials(std::optional<ServerCredentials> credentials) {
     std::lock_guard lock(m_mutex);
@@ -13,7 +13,7 @@ std::optional<ServerCredentials> DownloadSession::CredentialsFor(const std::stri
     std::lock_guard lock(m_mutex);
     // Only the server they were given for: a page elsewhere must not learn them.
     if (!m_credentials || m_credentials->port != port ||
-        strcasecmp(m_credentials->host.c_str(), host.c_str()) != 0)
+        !ascii::EqualsNoCase(m_credentials->host, host))
         return std::nullopt;
     return m_credentials;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/LoginAddress.h"
 
-#include <cctype>
 #include <string_view>
+
+#include "base/AsciiText.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ bool LooksLikeLoginAddress(const std::string& address) {
     std::size_t from = address.find("://");
     from = from == std::string::npos ? 0 : address.find_first_of("/?#", from + 3);
     if (from == std::string::npos) return false;
-    std::string rest;
-    for (std::size_t i = from; i < address.size(); ++i)
-        rest += static_cast<char>(std::tolower(static_cast<unsigned char>(address[i])));
+    const std::string rest = ascii::Lower(std::string_view(address).substr(from));
     for (std::string_view word : kWords)
         if (rest.find(word) != std::string::npos) return true;
     for (std::string_view segment : kSegments) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/RequestHeaders.h"
 
-#include <strings.h>
-
 #include <string_view>
+
+#include "base/AsciiText.h"
 
 namespace {
 
@@ -18,12 +18,6 @@ bool IsTokenChar(char c) {
            std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::string ExtraHeaderProblem(const std::string& line) {
@@ -32,7 +26,7 @@ std::string ExtraHeaderProblem(const std::string& line) {
     const std::size_t colon = line.find(':');
     const std::string_view name = colon == std::string::npos
                                       ? std::string_view()
-                                      : Trim(std::string_view(line).substr(0, colon));
+                                      : ascii::Trim(std::string_view(line).substr(0, colon));
     if (name.empty() || name.size() != colon) {
         return "the header line \"" + line + "\" is not of the form \"Name: value\"";
     }
@@ -41,8 +35,7 @@ std::string ExtraHeaderProblem(const std::string& line) {
             return "the header line \"" + line + "\" is not of the form \"Name: value\"";
     }
     for (const char* own : kOwnLines) {
-        if (name.size() == std::string_view(own).size() &&
-            strncasecmp(name.data(), own, name.size()) == 0)
+        if (ascii::EqualsNoCase(name, own))
             return "the header line \"" + line + "\" is refused: the request sets " + own +
                    " itself";
     }
@@ -54,7 +47,7 @@ std::vector<std::string> SplitHeaderSetting(const std::string& text) {
     std::string_view rest = text;
     while (!rest.empty()) {
         const std::size_t end = rest.find(kSeparator);
-        const std::string_view line = Trim(rest.substr(0, end));
+        const std::string_view line = ascii::Trim(rest.substr(0, end));
         if (!line.empty()) lines.emplace_back(line);
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + kSeparator.size());

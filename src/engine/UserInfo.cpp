@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/UserInfo.h"
 
-#include <strings.h>
-
+#include "base/AsciiText.h"
 #include "engine/InternetConstants.h"
 #include "engine/SplitServer.h"
 #include "engine/UrlUtils.h"
@@ -60,7 +59,6 @@ bool HttpServerOf(const std::string& address, std::string& host, int& port) {
     const std::string server = parts.host.substr(2, parts.host.size() - 3);
     if (!SplitServer(server, host, port, ServerBrackets::Keep)) return false;
     if (port <= 0)
-        port =
-            strcasecmp(parts.scheme.c_str(), "https:") == 0 ? kDefaultHttpsPort : kDefaultHttpPort;
+        port = ascii::EqualsNoCase(parts.scheme, "https:") ? kDefaultHttpsPort : kDefaultHttpPort;
     return true;
 }
