@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "ads/CopyScheme.h"
 #include "app/CMainFrame.h"
 #include "app/CVandorApp.h"
 #include "app/OffscreenHome.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir home;
     UseOffscreenHome(home);
+    RegisterCopyScheme();
     QApplication application(argc, argv);
     // help.html and the sponsor page as the program finds them beside itself.
     SetProgramDataFolder(QStringLiteral(TRAWLIX_PROGRAM_DIR));

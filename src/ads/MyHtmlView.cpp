@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "ads/MyHtmlView.h"
 
+#include <QChildEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLibraryInfo>
-#include <QSet>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <utility>
 
-#include "ads/StoredFileUrl.h"
+#include "ads/CopyFetch.h"
+#include "ads/CopySchemeHandler.h"
+#include "ads/PaneBar.h"
 
 namespace {
 
@@ -17,11 +25,12 @@ constexpr int kStopWait = 500;  // milliseconds
 
 class MyHtmlPage : public QWebEnginePage {
   public:
-    explicit MyHtmlPage(MyHtmlView* view) : QWebEnginePage(view), m_view(view) {}
+    MyHtmlPage(QWebEngineProfile* profile, MyHtmlView* view)
+        : QWebEnginePage(profile, view), m_view(view) {}
 
   protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        return m_view->OnBeforeNavigate2(url, isMainFrame);
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return m_view->OnBeforeNavigate2(url, type, isMainFrame);
     }
 
   private:
@@ -35,20 +44,16 @@ class RequestFilter : public QWebEngineUrlRequestInterceptor {
 
     // Called on the user-interface thread.
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        // The request a redirection leads to comes by again: it is the stored file itself.
-        if (m_redirected.remove(info.requestUrl())) return;
         QUrl url = info.requestUrl();
-        if (!m_view->FilterRequest(url)) {
+        if (!m_view->AllowRequest(url)) {
             info.block(true);
         } else if (url != info.requestUrl()) {
-            m_redirected.insert(url);
             info.redirect(url);
         }
     }
 
   private:
     const MyHtmlView* m_view;
-    QSet<QUrl> m_redirected;
 };
 
 QString HelperProcess() {
@@ -66,39 +71,93 @@ MyHtmlView* MyHtmlView::Create(CVandorDoc* doc, QWidget* parent) {
 }
 
 MyHtmlView::MyHtmlView(CVandorDoc* doc, QWidget* parent)
-    : QWebEngineView(parent), PagePane(PageViewKind::HtmlView, doc) {
-    auto* page = new MyHtmlPage(this);
-    // A child of the page, so it lives as long as the page asks it.
-    page->setUrlRequestInterceptor(new RequestFilter(this, page));
-    setPage(page);
+    : QWebEngineView(parent),
+      PagePane(PageViewKind::HtmlView, doc),
+      // Without a storage name the profile is off the record: no cookie, cache or history of
+      // a shown page is written anywhere.
+      m_profile(new QWebEngineProfile(this)),
+      m_bar(new PaneBar(this, this)) {
+    m_profile->installUrlSchemeHandler(kCopyScheme,
+                                       new CopySchemeHandler([this] { return Copy(); }, m_profile));
+    m_profile->setUrlRequestInterceptor(new RequestFilter(this, m_profile));
+    AddCopyFetch(m_profile);
+    QWebEngineSettings* settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    setPage(new MyHtmlPage(m_profile, this));
+
+    // The bar takes the top of the view; the page the rest.
+    layout()->setContentsMargins(0, m_bar->sizeHint().height(), 0, 0);
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    auto* forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this);
+    for (QShortcut* shortcut : {back, forward})
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { GoBack(); });
+    connect(forward, &QShortcut::activated, this, [this] { GoForward(); });
+
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
+    connect(this, &QWebEngineView::urlChanged, this, [this] { UpdateSteps(); });
     connect(this, &QWebEngineView::loadFinished, this, [this] {
         m_loaded = url();
         m_loading = false;
+        UpdateSteps();
         LoadEnded();
         if (m_pending.isValid()) Load(std::exchange(m_pending, QUrl()));
     });
 }
 
-bool MyHtmlView::OnBeforeNavigate2(const QUrl& url, bool mainFrame) {
-    const std::optional<std::string> replacement = OnBeforeNavigate(url, mainFrame);
-    if (!replacement) return true;
-    if (mainFrame) m_loading = false;  // this navigation will not load
-    // Not from inside the browser's own question: it is answered first.
-    QTimer::singleShot(0, this, [this, target = *replacement] { NavigateTo(target, true); });
-    return false;
+MyHtmlView::~MyHtmlView() {
+    // The page goes before its profile, which is a child of this view.
+    delete page();
 }
 
-bool MyHtmlView::FilterRequest(QUrl& url) const {
-    if (!LocalMode()) return true;
-    if (!url.isLocalFile()) {
-        const QString scheme = url.scheme();
-        return scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-               scheme != QLatin1String("ftp") && scheme != QLatin1String("ws") &&
-               scheme != QLatin1String("wss");
+void MyHtmlView::UpdateSteps() {
+    m_bar->SetSteps(history()->canGoBack(), history()->canGoForward());
+}
+
+void MyHtmlView::resizeEvent(QResizeEvent* event) {
+    QWebEngineView::resizeEvent(event);
+    m_bar->setGeometry(0, 0, width(), m_bar->sizeHint().height());
+}
+
+bool MyHtmlView::event(QEvent* event) {
+    // The browser draws and takes input in a child widget it makes itself: the mouse's side
+    // buttons are read there.
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType() && child != m_bar) child->installEventFilter(this);
     }
-    url = UrlOfTarget(TargetOfUrl(url, ShownPath()));
-    return true;
+    return QWebEngineView::event(event);
+}
+
+bool MyHtmlView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            button == Qt::BackButton ? GoBack() : GoForward();
+            return true;
+        }
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+bool MyHtmlView::OnBeforeNavigate2(const QUrl& url, QWebEnginePage::NavigationType type,
+                                   bool mainFrame) {
+    if (type == QWebEnginePage::NavigationTypeBackForward && mainFrame) {
+        OnHistoryStep(url);
+        page()->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent,
+                                         LocalMode());
+        return true;
+    }
+    const Navigation navigation =
+        OnBeforeNavigate(url, mainFrame, type == QWebEnginePage::NavigationTypeLinkClicked);
+    if (navigation.kind == Navigation::Proceed) return true;
+    if (mainFrame) m_loading = false;  // this navigation will not load
+    if (navigation.kind == Navigation::HandOff) HandOff(navigation.url);
+    // Not from inside the browser's own question: it is answered first.
+    if (navigation.kind == Navigation::Replace)
+        QTimer::singleShot(0, this, [this, target = navigation.url] { Load(target); });
+    return false;
 }
 
 void MyHtmlView::Load(const QUrl& url) {
@@ -115,6 +174,9 @@ void MyHtmlView::Load(const QUrl& url) {
         });
         return;
     }
+    // A stored page's references to http addresses are requests the filter points at the
+    // copy; the browser would refuse them from a secure page before the filter sees them.
+    page()->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, LocalMode());
     m_loading = true;
     setUrl(url);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ads/PagePane.h"
 
+#include <QDesktopServices>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -10,14 +12,48 @@
 #include "desktop/ProgramPaths.h"
 #include "site/CVandorDoc.h"
 
+namespace {
+
+bool IsSiteScheme(const QUrl& url) {
+    return StoredCopy::CopyUrlOfAddress(url).isValid();
+}
+
+// Addresses that name no place outside the page: a new frame's first page, inline data.
+bool IsInline(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
+           scheme == QLatin1String("blob");
+}
+
+}  // namespace
+
 PagePane::PagePane(PageViewKind kind, CVandorDoc* doc) : m_kind(kind), m_doc(doc) {
     OnSponsorViewConstructed(SponsorStateOf(kind));
+}
+
+StoredCopy PagePane::Copy() const {
+    return StoredCopy(m_doc != nullptr ? &m_doc->m_ElemList : nullptr, Folder());
 }
 
 void PagePane::NavigateTo(const std::string& target, bool localMode) {
     m_bLocalMode = localMode ? 1 : 0;
     m_sent = target;
-    Load(UrlOfTarget(target));
+    Load(AddressOfTarget(target, localMode));
+}
+
+QUrl PagePane::AddressOfTarget(const std::string& target, bool localMode) const {
+    if (!localMode) return UrlOfTarget(target);
+    const StoredCopy copy = Copy();
+    if (!target.starts_with('/')) {
+        const QUrl url(QString::fromStdString(target));
+        if (StoredCopy::IsCopyUrl(url)) return url;
+        if (IsSiteScheme(url)) return StoredCopy::CopyUrlOfAddress(url);
+    }
+    if (target.starts_with(copy.Folder()) && copy.Inside(target)) return copy.CopyUrlOfFile(target);
+    // Anything else is taken to the corresponding place inside the folder.
+    const Redirection inside =
+        RedirectNavigation(target, copy.Folder(), PageViewKind::HtmlView, true);
+    return copy.CopyUrlOfFile(inside.cancel ? inside.target : copy.Folder());
 }
 
 void PagePane::OnInitialUpdate() {
@@ -55,20 +91,47 @@ void PagePane::LoadSponsorCopy(const std::string& address) {
     NavigateTo(resolved.toString(QUrl::FullyEncoded).toStdString(), false);
 }
 
-std::optional<std::string> PagePane::OnBeforeNavigate(const QUrl& url, bool mainFrame) {
-    const std::string target = url == UrlOfTarget(m_sent) ? m_sent : TargetOfUrl(url, m_shown);
-    const Redirection redirection = RedirectNavigation(target, Folder(), m_kind, m_bLocalMode != 0);
-    if (redirection.cancel) return redirection.target;
-    // A reference to a stored file reached the browser as text it would decode: show the file
-    // the text names instead.
-    if (m_bLocalMode != 0 && mainFrame && url.isLocalFile() && url != UrlOfTarget(target))
-        return target;
-    if (mainFrame) {
-        m_shown.clear();
-        if (url.isLocalFile())
-            m_shown = target.starts_with('/') ? target : url.toLocalFile().toStdString();
+PagePane::Navigation PagePane::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool clicked) {
+    if (m_bLocalMode == 0) {
+        if (mainFrame) {
+            m_shown.clear();
+            if (url.isLocalFile())
+                m_shown = url == UrlOfTarget(m_sent) ? m_sent : url.toLocalFile().toStdString();
+        }
+        return {};
     }
-    return std::nullopt;
+    if (StoredCopy::IsCopyUrl(url) || IsInline(url)) return {};
+    if (IsSiteScheme(url)) {
+        // A frame's page is pointed at the copy by the request filter and stays in its frame.
+        if (!mainFrame) return {};
+        const StoredCopy copy = Copy();
+        const QUrl copyUrl = StoredCopy::CopyUrlOfAddress(url);
+        if (copy.HoldsServer(copyUrl) || !copy.FileOf(copyUrl).empty())
+            return {Navigation::Replace, copyUrl};
+        if (clicked) return {Navigation::HandOff, url};
+        return {Navigation::Refuse, {}};
+    }
+    if (url.isLocalFile() && mainFrame)
+        return {Navigation::Replace, AddressOfTarget(url.toLocalFile().toStdString(), true)};
+    if (clicked && mainFrame && url.scheme() == QLatin1String("mailto"))
+        return {Navigation::HandOff, url};
+    return {Navigation::Refuse, {}};
+}
+
+bool PagePane::FilterRequest(QUrl& url) const {
+    if (m_bLocalMode == 0) return true;
+    if (StoredCopy::IsCopyUrl(url) || IsInline(url)) return true;
+    if (!IsSiteScheme(url)) return false;
+    url = StoredCopy::CopyUrlOfAddress(url);
+    return true;
+}
+
+void PagePane::HandOff(const QUrl& url) {
+    QTimer::singleShot(0, [url] { QDesktopServices::openUrl(url); });
+}
+
+void PagePane::OnHistoryStep(const QUrl& url) {
+    m_bLocalMode = StoredCopy::IsCopyUrl(url) ? 1 : 0;
 }
 
 std::string PagePane::Folder() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 
+#include "ads/CopyScheme.h"
 #include "app/CVandorApp.h"
 #include "app/TerminalAnswer.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
         return *answered;
     // The browser of the page pane shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterCopyScheme();
     QApplication application(argc, argv);
     // The toolkit has taken the options it knows; any other is a mistake of the caller's.
     for (const QString& arg : QCoreApplication::arguments().mid(1)) {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "cli/ContentTypes.h"
 #include "engine/HtmlEscape.h"
+#include "site/ContentTypes.h"
 #include "site/ExportPaths.h"
 
 namespace {

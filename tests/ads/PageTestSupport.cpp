@@ -32,6 +32,28 @@ std::string KindName(const ::testing::TestParamInfo<PageViewKind>& info) {
     return info.param == PageViewKind::HtmlView ? "FullBrowser" : "Fallback";
 }
 
+std::unique_ptr<PagePane> MakePageView([[maybe_unused]] PageViewKind kind, CVandorDoc* doc) {
+#ifdef TRAWLIX_HAVE_WEBENGINE
+    if (kind == PageViewKind::HtmlView) return std::unique_ptr<PagePane>(MyHtmlView::Create(doc));
+#endif
+    return std::make_unique<CWebView>(doc);
+}
+
+QVariant Evaluate([[maybe_unused]] PagePane* view, [[maybe_unused]] const QString& script) {
+#ifdef TRAWLIX_HAVE_WEBENGINE
+    if (auto* html = dynamic_cast<MyHtmlView*>(view)) {
+        // The answer may come after the wait has given up: it must not write into this frame.
+        auto answer = std::make_shared<std::pair<bool, QVariant>>();
+        html->page()->runJavaScript(script, [answer](const QVariant& result) {
+            *answer = {true, result};
+        });
+        guitest::WaitUntil([&] { return answer->first; });
+        return answer->second;
+    }
+#endif
+    return {};
+}
+
 std::string Page(const std::string& title, const std::string& body) {
     return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
 }

@@ -18,9 +18,6 @@
 #include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
 #include "support/TestHttpServer.h"
-#ifdef TRAWLIX_HAVE_WEBENGINE
-#include "ads/MyHtmlView.h"
-#endif
 
 namespace {
 
@@ -30,13 +27,6 @@ using guitest::Page;
 using guitest::StoreImage;
 using guitest::Title;
 using testsupport::Response;
-
-std::unique_ptr<PagePane> MakeView([[maybe_unused]] PageViewKind kind, CVandorDoc* doc) {
-#ifdef TRAWLIX_HAVE_WEBENGINE
-    if (kind == PageViewKind::HtmlView) return std::unique_ptr<PagePane>(MyHtmlView::Create(doc));
-#endif
-    return std::make_unique<CWebView>(doc);
-}
 
 class PageView : public ::testing::TestWithParam<PageViewKind> {
   protected:
@@ -48,7 +38,7 @@ class PageView : public ::testing::TestWithParam<PageViewKind> {
     void TearDown() override { ResetSponsorState(GetParam()); }
 
     std::unique_ptr<PagePane> Show() {
-        std::unique_ptr<PagePane> view = MakeView(GetParam(), &doc);
+        std::unique_ptr<PagePane> view = guitest::MakePageView(GetParam(), &doc);
         view->Widget()->resize(640, 480);
         view->Widget()->show();
         return view;
@@ -79,13 +69,13 @@ TEST_P(PageView, StoredNamesWithEscapesAreShownAndFollowedAsWritten) {
     std::unique_ptr<PagePane> view = Show();
 
     view->NavigateTo(index, true);
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(index)))
+    ASSERT_TRUE(WaitForLoad(view.get(), view->AddressOfTarget(index, true)))
         << view->LoadedUrl().toString().toStdString();
     EXPECT_EQ(FirstImageWidth(view.get()), 7);
     EXPECT_EQ(UrlOfTarget(stored).toString(QUrl::FullyEncoded).toStdString(),
               "file://" + folder + "h/operator%253D.html");
     ClickTheLink(view.get());
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(stored)))
+    ASSERT_TRUE(WaitForLoad(view.get(), view->AddressOfTarget(stored, true)))
         << view->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(guitest::WaitUntil([&] { return Title(view.get()) == "stored"; }))
         << Title(view.get()).toStdString();
@@ -104,14 +94,15 @@ TEST_P(PageView, AnAbsoluteLinkOpensTheStoredFileAndNothingReachesTheNetwork) {
     std::unique_ptr<PagePane> view = Show();
 
     view->NavigateTo(index, true);
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(index)));
+    ASSERT_TRUE(WaitForLoad(view.get(), view->AddressOfTarget(index, true)));
     ClickTheLink(view.get());
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(page)))
+    ASSERT_TRUE(WaitForLoad(view.get(), view->AddressOfTarget(page, true)))
         << view->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(guitest::WaitUntil([&] { return Title(view.get()) == "local"; }));
-    // A link to a page that was not copied leads to the missing file.
+    // A page that was not copied is missing from the copy: no index_N.html is guessed.
     view->NavigateTo(server.url("/d/gone/"), true);
-    EXPECT_TRUE(WaitForLoad(view.get(), UrlOfTarget(folder + host + "/d/gone/index_1.html")))
+    EXPECT_TRUE(WaitForLoad(view.get(),
+                            QUrl(QString::fromStdString("trawlix-copy://" + host + "/d/gone/"))))
         << view->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(server.Requests().empty()) << server.Requests().front().target;
 }
@@ -156,7 +147,7 @@ TEST_P(PageView, TheFirstViewOfARunShowsTheSponsorPageAsTheSettingSays) {
             }
             // Nothing started: the next page is the first load that ends.
             view->NavigateTo(marker, true);
-            ASSERT_TRUE(WaitForLoad(view, UrlOfTarget(marker)));
+            ASSERT_TRUE(WaitForLoad(view, view->AddressOfTarget(marker, true)));
             EXPECT_EQ(view->LoadCount(), 1) << c.kind << ", window " << window;
         }
     }
@@ -184,7 +175,7 @@ TEST_P(PageView, TheSponsorCopyLeadsToItsFirstLinkAndOutlivesAFailedDownload) {
     server.Serve("/sponsor.html", Response{.status = 500, .body = "broken"});
     const std::string marker = Store("marker.html", Page("marker", ""));
     view->NavigateTo(marker, true);
-    ASSERT_TRUE(WaitForLoad(view.get(), UrlOfTarget(marker)));
+    ASSERT_TRUE(WaitForLoad(view.get(), view->AddressOfTarget(marker, true)));
     view->LoadSponsorCopy(address);
     EXPECT_TRUE(WaitForLoad(view.get(), QUrl(QString::fromStdString(server.url("/target.html")))));
     EXPECT_NE(testsupport::ReadFile(SponsorCopyPath()).find("thanks"), std::string::npos);

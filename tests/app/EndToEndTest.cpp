@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ads/PagePane.h"
-#include "ads/StoredFileUrl.h"
 #include "app/AppFixture.h"
 #include "app/CMainFrame.h"
 #include "app/GuiTestSupport.h"
@@ -120,11 +119,11 @@ TEST_F(EndToEnd, TypedAddressAndSiteDownloadCopyTheSite) {
     EXPECT_FALSE(doc->Doc().IsRunning());
     EXPECT_FALSE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
 
-    // A double-click on the stored page shows its local copy.
+    // A double-click on the stored page shows its local copy, under the page's own address.
     auto* item = static_cast<QTreeWidgetItem*>(c->m_hTreeItem);
     tree->setCurrentItem(item);
     tree->OnDblclk();
-    const QUrl stored = UrlOfTarget(DownloadFolder() + host + "c.html");
+    const QUrl stored(QString::fromStdString("trawlix-copy://" + server.host() + "/c.html"));
     EXPECT_TRUE(guitest::WaitUntil([&] { return child->Page()->LoadedUrl() == stored; }))
         << child->Page()->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(child->Page()->LocalMode());

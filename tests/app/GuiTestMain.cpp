@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "ads/CopyScheme.h"
 #include "app/OffscreenHome.h"
 #include "desktop/ProgramPaths.h"
 #include "site/Settings.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     UseOffscreenHome(home);
     qputenv("DBUS_SYSTEM_BUS_ADDRESS",
             "unix:path=" + (home.path() + "/no-system-bus").toLocal8Bit());
+    RegisterCopyScheme();
     QApplication application(argc, argv);
     // help.html and the sponsor page as the program finds them beside itself.
     SetProgramDataFolder(QStringLiteral(TRAWLIX_PROGRAM_DIR));

@@ -99,7 +99,7 @@ TEST_P(PagePaneInWindow, ADoubleClickShowsTheStoredPageInEveryPaneOfTheDocument)
     tree->setCurrentItem(item);
     tree->OnDblclk();
     for (PagePane* page : {firstPage, secondPage}) {
-        EXPECT_TRUE(WaitForLoad(page, UrlOfTarget(stored)))
+        EXPECT_TRUE(WaitForLoad(page, page->AddressOfTarget(stored, true)))
             << page->LoadedUrl().toString().toStdString();
         EXPECT_TRUE(page->LocalMode());
     }
@@ -109,7 +109,7 @@ TEST_P(PagePaneInWindow, ADoubleClickShowsTheStoredPageInEveryPaneOfTheDocument)
 
     // A link to the live site leads to its stored copy.
     guitest::ClickTheLink(secondPage);
-    EXPECT_TRUE(WaitForLoad(secondPage, UrlOfTarget(index)))
+    EXPECT_TRUE(WaitForLoad(secondPage, secondPage->AddressOfTarget(index, true)))
         << secondPage->LoadedUrl().toString().toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ads/CAdvertBar.h"
+#include "ads/CopyScheme.h"
 #include "app/CMainFrame.h"
 #include "app/CVandorApp.h"
 #include "app/Resource.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    RegisterCopyScheme();
     QApplication application(argc, argv);
 
     testsupport::TestHttpServer server({.delay = std::chrono::milliseconds(400)});

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/ContentTypes.h"
+#include "site/ContentTypes.h"
 
 #include <algorithm>
 #include <cctype>
