@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/LocalNaming.h"
-#include "site/ElemList.h"
 
 namespace {
 

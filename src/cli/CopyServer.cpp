@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "base/AsciiText.h"
 #include "cli/CopyRequest.h"
 
 namespace {
@@ -25,18 +25,6 @@ constexpr int kSliceMs = 100;  // how often a waiting thread looks whether the s
 constexpr auto kIdleLimit = std::chrono::seconds(30);
 constexpr std::size_t kMaxHead = 16 * 1024;
 constexpr std::size_t kBlock = 64 * 1024;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 struct RequestHead {
     std::string method, target, version;
@@ -64,14 +52,14 @@ std::optional<RequestHead> ParseHead(const std::string& head) {
         const std::string header = head.substr(start, lineEnd - start);
         const std::size_t colon = header.find(':');
         if (colon == std::string::npos) return std::nullopt;
-        const std::string name = Lower(header.substr(0, colon));
-        const std::string value = Trim(header.substr(colon + 1));
+        const std::string name = ascii::Lower(header.substr(0, colon));
+        const std::string value(ascii::Trim(std::string_view(header).substr(colon + 1)));
         if (name == "host") {
             if (request.hasHost) return std::nullopt;
             request.hasHost = true;
-            request.host = Lower(value);
+            request.host = ascii::Lower(value);
         } else if (name == "connection") {
-            const std::string tokens = Lower(value);
+            const std::string tokens = ascii::Lower(value);
             if (tokens.find("close") != std::string::npos) request.close = true;
             if (tokens.find("keep-alive") != std::string::npos) keepAlive = true;
         } else if (name == "content-length") {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "site/ContentTypes.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "base/AsciiText.h"
 #include "engine/UrlUtils.h"
 
 namespace {
@@ -65,9 +64,7 @@ std::string ContentTypeOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        std::string extension = path.substr(dot + 1);
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string extension = ascii::Lower(std::string_view(path).substr(dot + 1));
         for (const TypeRow& row : kTypes)
             if (row.extension == extension) return std::string(row.type);
     }

@@ -34,7 +34,7 @@ using guitest::Title;
 class CopyPane : public ::testing::TestWithParam<PageViewKind> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(WriteSetupInt(keys::VidSponsor, 0));
+        ASSERT_TRUE(WriteSetupInt(setting::VidSponsor.key, 0));
         ResetSponsorState(GetParam());
         doc.OnNewDocument();
         // The desktop's browser is this text browser: what is handed to it lands in its source.
@@ -108,7 +108,8 @@ TEST_P(CopyPane, AbsoluteAndDirectoryReferencesLeadToTheStoredFilesAndBackAndFor
     EXPECT_EQ(guitest::FirstImageWidth(view.get()), 9);
     guitest::ClickTheLink(view.get());
     EXPECT_TRUE(WaitForTitle(view.get(), "sub")) << Title(view.get()).toStdString();
-    EXPECT_EQ(view->LoadedUrl(), Copy(copy + "/d/sub/"));
+    EXPECT_TRUE(guitest::WaitUntil([&] { return view->LoadedUrl() == Copy(copy + "/d/sub/"); }))
+        << view->LoadedUrl().toString().toStdString();
     EXPECT_TRUE(view->LocalMode());
 
     // Back by the button, forward by Alt+Right, back by the mouse's back button.
@@ -131,7 +132,8 @@ TEST_P(CopyPane, AnOffSiteLinkIsHandedToTheDesktopsBrowser) {
                                      Page("page", "<a href=\"" + elsewhere + "\">elsewhere</a>"));
     std::unique_ptr<PagePane> view = Show();
     view->NavigateTo(page, true);
-    ASSERT_TRUE(WaitForTitle(view.get(), "page"));
+    ASSERT_TRUE(
+        guitest::WaitUntil([&] { return view->LoadedUrl() == Copy(copy + "/d/page.html"); }));
     guitest::ClickTheLink(view.get());
     EXPECT_TRUE(guitest::WaitUntil([&] { return desktop.source() == Copy(elsewhere); }))
         << desktop.source().toString().toStdString();
@@ -207,7 +209,8 @@ TEST_P(ScriptedCopyPane, FramesFetchXhrAndFontsWorkInsideTheCopy) {
     EXPECT_TRUE(guitest::WaitUntil([&] {
         return guitest::Evaluate(view.get(), "frames[0].document.title").toString() == "frame";
     })) << guitest::Evaluate(view.get(), "frames[0].location.href").toString().toStdString();
-    EXPECT_EQ(view->LoadedUrl(), Copy(copy + "/d/search.html"));
+    EXPECT_TRUE(
+        guitest::WaitUntil([&] { return view->LoadedUrl() == Copy(copy + "/d/search.html"); }));
     EXPECT_TRUE(server.Requests().empty()) << server.Requests().front().target;
 }
 
