@@ -10,7 +10,7 @@ set -euo pipefail
 
 build_packages=(
     build-essential cmake ninja-build pkg-config
-    libcurl4-openssl-dev
+    libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev qt6-qpa-plugins
 )
 test_packages=(

@@ -22,6 +22,7 @@ void CopyBlocks(Remote& remote, LocalFile& local, int blockSize, int worker,
     char block[4096];
     if (blockSize > static_cast<int>(sizeof block)) blockSize = sizeof block;
     outcome.started = true;
+    [[maybe_unused]] std::uint64_t counted = 0;
     try {
         for (;;) {
             const int count = remote.Read(block, blockSize);
@@ -31,7 +32,17 @@ void CopyBlocks(Remote& remote, LocalFile& local, int blockSize, int worker,
             }
             outcome.received += static_cast<std::uint64_t>(count);
             if (progress) progress->ThreadStep(worker);
-            if (bytes) bytes->fetch_add(count);
+            if (bytes) {
+                // The counter counts what came over the network: a compressed body's bytes
+                // before they were decoded.
+                if constexpr (requires { remote.WireBytes(); }) {
+                    const std::uint64_t wire = remote.WireBytes();
+                    bytes->fetch_add(static_cast<std::int64_t>(wire - counted));
+                    counted = wire;
+                } else {
+                    bytes->fetch_add(count);
+                }
+            }
             if (!local.Write(block, static_cast<std::size_t>(count))) {
                 outcome.localError = local.Error();
                 break;
@@ -42,6 +53,11 @@ void CopyBlocks(Remote& remote, LocalFile& local, int blockSize, int worker,
         outcome.remoteError = e.m_dwError;
     } catch (const std::exception&) {
         outcome.remoteError = kErrorInternetInternal;
+    }
+    // The end of a compressed stream (a gzip trailer) may decode to no byte at all.
+    if constexpr (requires { remote.WireBytes(); }) {
+        if (bytes && remote.WireBytes() > counted)
+            bytes->fetch_add(static_cast<std::int64_t>(remote.WireBytes() - counted));
     }
 }
 

@@ -83,6 +83,10 @@ void HttpFile::Configure() {
     std::vector<std::string> lines;
     lines.push_back(m_accept.empty() ? "Accept:" : "Accept: " + m_accept);
     lines.insert(lines.end(), m_headers.begin(), m_headers.end());
+    if (m_connection->m_limits.askCompressed &&
+        std::none_of(m_headers.begin(), m_headers.end(),
+                     [](const std::string& line) { return HeaderName(line) == "accept-encoding"; }))
+        lines.push_back("Accept-Encoding: " + ContentDecoder::AcceptedEncodings());
     for (const std::string& line : lines) {
         curl_slist* grown = curl_slist_append(m_headerList, line.c_str());
         if (!grown) throw InternetException(kErrorInternetInternal, "out of memory");
@@ -114,6 +118,9 @@ void HttpFile::Configure() {
     // The low-speed rule alone lets a server that sends a byte a second hold the worker for
     // ever; the total time ends such a transfer.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, m_connection->m_limits.totalTimeoutMs);
+    // Bodies come as sent: the decoding here sees whether a compressed one is whole.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpFile::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpFile::OnWrite);
@@ -137,6 +144,10 @@ void HttpFile::ResetAnswer() {
     m_challenged = false;
     m_authAnswers = 0;
     m_contentType.clear();
+    m_contentEncoding.clear();
+    m_decoder.reset();
+    m_decodeFailed = false;
+    m_wireBytes = 0;
     m_bodyBytes = 0;
     m_cut = false;
     m_block.clear();
@@ -284,7 +295,7 @@ bool HttpFile::QueryInfoContentLength(std::uint32_t& length) const {
 
 std::optional<std::uint64_t> HttpFile::BodyLength() const {
     // A chunked body ends with its last chunk; a length sent beside it means nothing.
-    if (!m_hasLength || m_chunked) return std::nullopt;
+    if (!m_hasLength || m_chunked || ContentDecoder::For(m_contentEncoding)) return std::nullopt;
     return m_length;
 }
 
@@ -315,11 +326,20 @@ int HttpFile::Read(char* buffer, int count) {
             m_blockPos = 0;
             Drive([this] { return !m_block.empty(); });
             if (m_block.empty()) {
+                // A compressed body that ends before its stream does was cut short.
+                if (m_result == CURLE_OK && m_decoder && !m_decoder->Finished()) {
+                    m_result = CURLE_PARTIAL_FILE;
+                    m_decodeFailed = true;
+                }
                 // A failure after some bytes is reported by the next read.
                 if (m_result != CURLE_OK && filled == 0) {
                     if (m_cut) {
                         throw InternetException(kErrorInternetConnectionAborted,
                                                 "answer larger than the size limit");
+                    }
+                    if (m_decodeFailed) {
+                        throw InternetException(kErrorInternetConnectionAborted,
+                                                "compressed answer damaged or cut short");
                     }
                     throw InternetException(InternetErrorFromCurl(m_result),
                                             curl_easy_strerror(m_result));
@@ -385,6 +405,7 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             file->m_chunked = false;
             file->m_challenged = false;
             file->m_contentType.clear();
+            file->m_contentEncoding.clear();
             const std::size_t blank = line.find(' ');
             if (blank != std::string_view::npos) {
                 for (std::size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {
@@ -418,6 +439,8 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             } else if (name == "last-modified") {
                 file->m_hasLastModified = ParseHttpDate(value, file->m_lastModified);
                 file->m_lastModifiedText = value;
+            } else if (name == "content-encoding") {
+                file->m_contentEncoding = value;
             } else if (name == "etag") {
                 file->m_etag = value;
             } else if (name == "www-authenticate") {
@@ -451,19 +474,33 @@ std::size_t HttpFile::OnWrite(char* data, std::size_t size, std::size_t count, v
         file->m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    std::size_t taken = length;
-    const std::uint64_t limit = file->m_connection->m_limits.maxBodyBytes;
-    if (limit > 0 && file->m_bodyBytes + length > limit) {
-        taken = static_cast<std::size_t>(limit - file->m_bodyBytes);
-        file->m_cut = true;
-    }
     try {
-        file->m_block.assign(data, taken);
+        if (file->m_wireBytes == 0 && !file->m_otherProtocol)
+            file->m_decoder = ContentDecoder::For(file->m_contentEncoding);
+        if (file->m_decoder) {
+            file->m_block.clear();
+            if (!file->m_decoder->Feed(data, length, file->m_block)) {
+                file->m_decodeFailed = true;
+                return 0;  // fails the transfer: the body is damaged
+            }
+        } else {
+            file->m_block.assign(data, length);
+        }
     } catch (...) {
         return 0;
     }
-    file->m_bodyBytes += taken;
-    file->m_watch.Count(taken);
+    file->m_wireBytes += length;
+    file->m_watch.Count(length);
+    // The size limit holds for what is stored: a small compressed body may decode to a
+    // huge one.
+    const std::uint64_t limit = file->m_connection->m_limits.maxBodyBytes;
+    std::size_t taken = length;
+    if (limit > 0 && file->m_bodyBytes + file->m_block.size() > limit) {
+        file->m_block.resize(static_cast<std::size_t>(limit - file->m_bodyBytes));
+        file->m_cut = true;
+        taken = 0;
+    }
+    file->m_bodyBytes += file->m_block.size();
     file->m_blockPos = 0;
     file->m_headersDone = true;
     // Taking less than offered ends the transfer; the bytes taken are still read.

@@ -4,10 +4,12 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/ContentDecoder.h"
 #include "engine/InternetConstants.h"
 #include "engine/SlowServerWatch.h"
 
@@ -45,11 +47,14 @@ class HttpFile {
     const std::string& LastModifiedText() const { return m_lastModifiedText; }
     // Media type of the answer's Content-Type in lower case, without parameters; "" for none.
     const std::string& ContentType() const { return m_contentType; }
-    // The body length the final answer announced, whatever its size.
+    // The body length the final answer announced, whatever its size; none for a compressed
+    // body, whose decoded length nothing announces.
     std::optional<std::uint64_t> BodyLength() const;
     // After sending: the redirects followed on the way to the final answer, and its address.
     long RedirectCount() const;
     std::string EffectiveUrl() const;
+    // Body bytes as they came over the network, before any decoding.
+    std::uint64_t WireBytes() const { return m_wireBytes; }
 
     // Up to count bytes of the answer's body: the number read, 0 at its end. Throws
     // InternetException when the transfer fails, after every byte received before.
@@ -112,7 +117,11 @@ class HttpFile {
     int m_authAnswers = 0;      // 401 answers with a challenge in this transfer
     std::string m_contentType;
 
-    std::uint64_t m_bodyBytes = 0;  // body bytes taken from libcurl
+    std::string m_contentEncoding;
+    std::unique_ptr<ContentDecoder> m_decoder;  // made at the first body byte of an encoded answer
+    bool m_decodeFailed = false;
+    std::uint64_t m_wireBytes = 0;
+    std::uint64_t m_bodyBytes = 0;  // decoded body bytes taken
     bool m_cut = false;             // the body passed the connection's size limit
 
     std::string m_block;  // received body bytes not yet read

@@ -38,6 +38,7 @@ TransferLimits LimitsOfEachTransfer(const DownloadLimits& download) {
     limits.totalTimeoutMs = static_cast<long>(NonNegative(download.transferTimeOut)) * 1000;
     limits.maxBodyBytes = std::uint64_t{NonNegative(download.maxFileKB)} * 1024;
     limits.minBytesPerSecond = NonNegative(download.minBytesPerSecond);
+    limits.askCompressed = download.compression;
     return limits;
 }
 

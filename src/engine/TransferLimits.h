@@ -13,6 +13,9 @@ struct TransferLimits {
     long totalTimeoutMs = 0;
     std::uint64_t maxBodyBytes = 0;
     std::uint32_t minBytesPerSecond = 0;
+    // Ask for compressed answers (Accept-Encoding). An answer compressed unasked is decoded
+    // all the same.
+    bool askCompressed = false;
 
     long LowSpeedLimit() const { return minBytesPerSecond > 0 ? minBytesPerSecond : 1L; }
 };

@@ -91,6 +91,7 @@ void CVandorDoc::PrepareStart() {
         .maxPathSegments = read(setting::MaxPathSegments),
         .maxSegmentRepeats = read(setting::MaxSegmentRepeats),
         .followStyleSheets = read(setting::FollowStyleSheets) != 0,
+        .compression = read(setting::Compression) != 0,
     };
     m_nPageRequisites = read(setting::PageRequisites);
     m_nKeepQueries = read(setting::KeepQueries);

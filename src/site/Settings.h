@@ -52,6 +52,8 @@ inline constexpr IntSetting IsDebug{"IsDebug", 0};
 inline constexpr IntSetting FollowStyleSheets{"FollowStyleSheets", 0};
 // What a stored page needs to display is fetched with it, so that a copy looks like the site.
 inline constexpr IntSetting PageRequisites{"PageRequisites", 1, 0, 1};
+// Answers are asked for compressed (gzip, br, zstd) and stored decoded; 0 asks for none.
+inline constexpr IntSetting Compression{"Compression", 1, 0, 1};
 // Queries are cut off references; 1 keeps them, each address with its query an element.
 inline constexpr IntSetting KeepQueries{"KeepQueries", 0, 0, 1};
 // Limits against servers that never finish: one hour per transfer, an answer just under the

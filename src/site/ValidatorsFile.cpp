@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/WholeFile.h"
-#include "engine/Globals.h"
 #include "engine/ElemList.h"
+#include "engine/Globals.h"
 #include "site/FileMessages.h"
 
 namespace {
