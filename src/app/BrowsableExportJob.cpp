@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/BrowsableExportJob.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 
+#include "app/CopyInBrowser.h"
 #include "site/CVandorDoc.h"
 
 namespace {
@@ -82,6 +85,14 @@ void BrowsableExportJob::Finish(const ExportSummary& summary) {
                    : QStringLiteral("%1 into %2.")
                          .arg(QString::fromStdString(ExportSummaryText(summary)), m_folder),
             QMessageBox::Ok, m_parent);
+        if (!failed) {
+            QPushButton* open =
+                box->addButton(QStringLiteral("Open in Browser"), QMessageBox::ActionRole);
+            QObject* owner = m_parent != nullptr ? static_cast<QObject*>(m_parent.data())
+                                                 : static_cast<QObject*>(qApp);
+            connect(open, &QPushButton::clicked, owner,
+                    [folder = m_folder, owner] { OpenCopyInBrowser(folder, owner); });
+        }
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

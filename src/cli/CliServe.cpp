@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "cli/CliApp.h"
-#include "cli/CopyServer.h"
+#include "site/CopyServer.h"
 #include "cli/StopSignal.h"
 
 int RunServe(const std::string& folder, int port, std::FILE* out, std::FILE* err) {

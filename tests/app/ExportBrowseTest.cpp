@@ -3,14 +3,23 @@
 // 127.0.0.1 and exported by the desktop program's export job, opens from file:// in a real
 // browser engine: every image, style sheet and script loads from the export, and no request
 // leaves the file system.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <QAbstractButton>
+#include <QDesktopServices>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSet>
+#include <QTextBrowser>
 #include <QUrl>
 #include <memory>
 
@@ -177,6 +186,67 @@ TEST(ExportBrowse, TheDesktopJobReportsAFolderItMayNotUse) {
     testsupport::WriteFile(run / "busy/mine.txt", "x");
     EXPECT_NE(CopyAndExport(server, run, run / "busy").find("not empty"), std::string::npos);
     EXPECT_EQ(testsupport::ListFiles(run / "busy"), std::vector<std::string>{"mine.txt"});
+}
+
+// What a browser gets for target from the server at url ("http://127.0.0.1:PORT/"): the whole
+// answer, or "" when none came.
+std::string Fetch(const QUrl& url, const std::string& target) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<std::uint16_t>(url.port()));
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string request = "GET " + target +
+                                " HTTP/1.1\r\nHost: " + url.authority().toStdString() +
+                                "\r\nConnection: close\r\n\r\n";
+    std::string answer;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 &&
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        timeval limit = {10, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char block[4096];
+        for (ssize_t got; (got = ::recv(socket, block, sizeof block, 0)) > 0;)
+            answer.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(socket);
+    return answer;
+}
+
+TEST(ExportBrowse, WhenDoneTheExportOpensInTheDesktopsBrowserFromTheCopyServer) {
+    TempDir run;
+    testsupport::WriteFile(run / "dl/h/docs/a.html", "<html><body>page a</body></html>");
+    ExportSource source;
+    source.entries = {{"http://h/docs/a.html", run / "dl/h/docs/a.html"}};
+    source.startAddress = "http://h/docs/a.html";
+    source.folder = run / "dl/";
+    const QString out = QString::fromStdString(run / "export");
+    // The desktop's browser is this text browser: what is handed to it lands in its source.
+    QTextBrowser desktop;
+    for (const char* scheme : {"http", "file"})
+        QDesktopServices::setUrlHandler(scheme, &desktop, "setSource");
+
+    auto* window = new QWidget;  // stands for the main window
+    auto* job = new BrowsableExportJob(window, source, out);
+    job->Start();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(guitest::WaitUntil([&] { return (box = window->findChild<QMessageBox*>()); }));
+    QPushButton* open = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == "Open in Browser") open = qobject_cast<QPushButton*>(button);
+    ASSERT_NE(open, nullptr);
+    open->click();
+    const QUrl opened = desktop.source();
+    for (const char* scheme : {"http", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+    ASSERT_EQ(opened.scheme(), "http") << opened.toString().toStdString();
+    EXPECT_EQ(opened.host(), "127.0.0.1");
+    // The export's top page leads to the start page, which the server answers as a page.
+    EXPECT_NE(Fetch(opened, "/").find("docs/a.html"), std::string::npos);
+    const std::string page = Fetch(opened, "/h/docs/a.html");
+    EXPECT_NE(page.find("Content-Type: text/html"), std::string::npos) << page;
+    EXPECT_NE(page.find("page a"), std::string::npos) << page;
+    delete window;  // and with its window, the server goes
+    EXPECT_EQ(Fetch(opened, "/"), "");
 }
 
 }  // namespace

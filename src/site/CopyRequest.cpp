@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/CopyRequest.h"
+#include "site/CopyRequest.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/CopyServer.h"
+#include "site/CopyServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "base/AsciiText.h"
-#include "cli/CopyRequest.h"
+#include "site/CopyRequest.h"
 
 namespace {
 
