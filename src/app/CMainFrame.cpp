@@ -8,10 +8,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include "ads/CAdvertBar.h"
 #include "app/CMultiDocTemplate.h"
+#include "app/ChangeReportDialog.h"
 #include "app/Resource.h"
 #include "bars/CAddressBar.h"
 #include "bars/CToolBarEx.h"
@@ -194,10 +196,30 @@ void CMainFrame::EndOfDownload() {
         for (SiteDocument* doc : running) {
             StopStatsTimer();
             doc->OnSiteDownload();
+            ShowChanges(*doc);
         }
     }
     UpdateCommandUi();
     if (m_endActions) m_endActions();
+}
+
+void CMainFrame::ShowChanges(SiteDocument& doc) {
+    const std::string line = ChangeReportDialog::UpdateLine(doc.Doc().m_ElemList);
+    if (line.empty()) return;
+    if (m_wndStatusBar != nullptr) m_wndStatusBar->SetPaneText(0, QString::fromStdString(line));
+    // The dialog keeps only texts and may outlive the document: a page is shown only while
+    // the document is still open.
+    SiteDocument* target = &doc;
+    auto* dialog = new ChangeReportDialog(
+        doc.Doc().m_ElemList,
+        [this, target](const std::string& path) {
+            if (m_template == nullptr) return;
+            for (const auto& open : m_template->Documents())
+                if (open.get() == target) open->Doc().ShowPage(path);
+        },
+        this);
+    m_changeReport = dialog;
+    dialog->show();
 }
 
 void CMainFrame::SetEndOfDownloadActions(std::function<void()> actions) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "app/ChangeReportDialog.h"
 #include "site/FrameServices.h"
 #include "site/TransferCounters.h"
 
@@ -50,6 +52,8 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void OnTimer();
     // Stops every running document, then runs the end-of-download actions.
     void EndOfDownload();
+    // The dialog of what the last update found, while it is open.
+    ChangeReportDialog* ChangeReport() const { return m_changeReport; }
     // The hang-up and shutdown steps after a download ended; none until they are set.
     void SetEndOfDownloadActions(std::function<void()> actions);
     // WM_SESSION_STATUS: the text into pane 0.
@@ -93,6 +97,8 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // After an update has ended: its counts in status pane 0 and the dialog of its changes.
+    void ShowChanges(SiteDocument& doc);
     void CreateActions();
     QAction* MakeAction(int id, const QString& text);
     void BuildMenus();
@@ -121,6 +127,7 @@ class CMainFrame : public QMainWindow, public FrameServices {
     QStringList m_recent;
     std::function<void(int)> m_onRecentFile;
     std::function<void()> m_endActions;
+    QPointer<ChangeReportDialog> m_changeReport;
     int m_statsTimer = 0;
     int m_uiTimer = 0;
 };
