@@ -19,6 +19,7 @@ command -v python3 >/dev/null || need+=(python3)
 command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || need+=(nginx-light)
 command -v wget2 >/dev/null || need+=(wget2)
 command -v httrack >/dev/null || need+=(httrack)
+command -v curl >/dev/null || need+=(curl)
 [ -x /usr/bin/time ] || need+=(time)
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
@@ -28,11 +29,11 @@ command -v g++ >/dev/null || need+=(g++)
 if [ ${#need[@]} -gt 0 ]; then
     echo "installing: ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -q
-    if ! $sudo apt-get install -y -q --no-install-recommends "${need[@]}"; then
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -q
+    if ! $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${need[@]}"; then
         # Releases without the light flavour of nginx carry only the plain package.
         need=("${need[@]/nginx-light/nginx}")
-        $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
+        $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${need[@]}"
     fi
 fi
 

@@ -162,6 +162,23 @@ class Httrack(Tool):
                 "-r99999", "-#L100000000", "-s0", "-I0", "-o0"]
 
 
+class Curl(Tool):
+    """The floor: curl fetches every file of the manifest in parallel, told every address, so it
+    neither parses a page nor searches a list. Its files go where a copier's would."""
+
+    manifest = []
+
+    def command(self, url, out, workers, work):
+        base = url.rsplit("/", 1)[0] + "/"
+        host = base.split("//", 1)[1].rstrip("/")
+        config = os.path.join(work, "curl-bench.cfg")
+        with open(config, "w") as f:
+            for path in self.manifest:
+                f.write(f'url = "{base}{path}"\noutput = "{out}/{host}/{path}"\n')
+        return [self.binary, "--silent", "--parallel", "--parallel-max", str(workers),
+                "--create-dirs", "--config", config]
+
+
 def find_tools(names, cli):
     tools, missing = [], []
     for name in names:
@@ -173,7 +190,8 @@ def find_tools(names, cli):
         else:
             binary = shutil.which(name)
             if binary:
-                tools.append({"wget2": Wget2, "httrack": Httrack}[name](name, binary))
+                tools.append({"wget2": Wget2, "httrack": Httrack, "curl": Curl}[name](name,
+                                                                                     binary))
             else:
                 missing.append(f"{name} (not installed)")
     return tools, missing
@@ -417,6 +435,7 @@ def main():
         return 1
     log(f"work folder {work}")
     site_root, manifest = prepare_site(work, args.pages, args.links, args.seed)
+    Curl.manifest = manifest
     files = len(manifest)
     log(f"site: {args.pages} pages, {args.links} links each, {files} files in all")
 

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/PartFiles.h"
 
@@ -34,19 +37,72 @@ int MissingDirectoryReason(const std::string& directory) {
     return ::mkdir(missing.c_str(), 0777) == 0 ? ENOENT : errno;
 }
 
+std::atomic<unsigned> g_serial{0};
+
+// Unnamed files need O_TMPFILE from the file system and /proc to give them a name; without
+// either, and when TRAWLIX_TEMP_FILES=named asks for it, the files are named ones.
+std::atomic<int>& UnnamedChoice() {
+    static std::atomic<int> choice{-1};  // -1 not yet decided, 0 named, 1 unnamed
+    return choice;
+}
+
+bool UnnamedWanted() {
+    int choice = UnnamedChoice().load(std::memory_order_relaxed);
+    if (choice < 0) {
+        const char* forced = std::getenv("TRAWLIX_TEMP_FILES");
+        const bool named = forced != nullptr && std::string_view(forced) == "named";
+        choice = !named && ::access("/proc/self/fd", X_OK) == 0 ? 1 : 0;
+        UnnamedChoice().store(choice, std::memory_order_relaxed);
+    }
+    return choice == 1;
+}
+
+// The file system cannot make unnamed files: EOPNOTSUPP where it says so, EISDIR and EINVAL
+// from kernels and file systems that do not know the flag.
+bool LacksUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 }  // namespace
+
+void LocalFile::UseUnnamedFiles(bool unnamed) {
+    UnnamedChoice().store(unnamed ? 1 : 0, std::memory_order_relaxed);
+}
 
 LocalFile::~LocalFile() {
     Discard();
 }
 
+// A new copy costs one entry in its directory: the unnamed file is linked in under the
+// target's name when it is whole. Only a copy that replaces an older one takes a temporary
+// name, which the rename then removes.
 bool LocalFile::Create(const std::string& target) {
-    static std::atomic<unsigned> serial{0};
     m_target = target;
     m_error = 0;
+    m_unnamed = false;
     const std::string directory = Directory(target);
+    if (UnnamedWanted()) {
+        m_fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                      0666);
+        if (m_fd >= 0) {
+            m_unnamed = true;
+            return true;
+        }
+        if (!LacksUnnamedFiles(errno)) {
+            m_error = errno == ENOENT ? MissingDirectoryReason(directory) : errno;
+            return false;
+        }
+    }
+    if (!CreateNamed(directory)) {
+        m_error = errno == ENOENT ? MissingDirectoryReason(directory) : errno;
+        return false;
+    }
+    return true;
+}
+
+bool LocalFile::CreateNamed(const std::string& directory) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = PartFiles::NameFor(directory, serial.fetch_add(1));
+        m_temporary = PartFiles::NameFor(directory, g_serial.fetch_add(1));
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             PartFiles::Opened(m_temporary);
@@ -54,7 +110,6 @@ bool LocalFile::Create(const std::string& target) {
         }
         if (errno != EEXIST) break;
     }
-    m_error = errno == ENOENT ? MissingDirectoryReason(directory) : errno;
     m_temporary.clear();
     return false;
 }
@@ -87,6 +142,7 @@ bool LocalFile::Close() {
 }
 
 bool LocalFile::Commit() {
+    if (m_unnamed) return CommitUnnamed();
     if (m_temporary.empty()) {
         if (m_error == 0) m_error = EBADF;
         return false;
@@ -101,11 +157,49 @@ bool LocalFile::Commit() {
     return true;
 }
 
+bool LocalFile::CommitUnnamed() {
+    if (m_fd < 0 || m_error != 0) {
+        if (m_error == 0) m_error = EBADF;
+        Discard();
+        return false;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (Close()) return true;
+        // The name was new and is ours: a copy whose last write failed must not stay.
+        ::unlink(m_target.c_str());
+        return false;
+    }
+    if (errno != EEXIST) {
+        m_error = errno;
+        Discard();
+        return false;
+    }
+    // An older copy has the name: the new one gets a temporary name, then takes the target's
+    // in one rename, so a reader finds the old copy or the new one, never neither.
+    const std::string directory = Directory(m_target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = PartFiles::NameFor(directory, g_serial.fetch_add(1));
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = std::move(temporary);
+            PartFiles::Opened(m_temporary);
+            m_unnamed = false;
+            return Commit();
+        }
+        if (errno != EEXIST) break;
+    }
+    m_error = errno;
+    Discard();
+    return false;
+}
+
 void LocalFile::Discard() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
+    m_unnamed = false;
     if (!m_temporary.empty()) {
         ::unlink(m_temporary.c_str());
         PartFiles::Closed(m_temporary);

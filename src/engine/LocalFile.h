@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <string>
 
-// The local copy of one element while its body arrives. The bytes go to a new file of a name
-// of its own in the target's directory, so neither a reader nor another process sharing the
-// download folder ever finds a half-written file under the element's name, and an old copy
-// stays whole until the new one is complete. Every failure keeps the errno that caused it.
+// The local copy of one element while its body arrives. The bytes go to a new file without a
+// name in the target's directory (or, where the file system cannot make one, a file of a name
+// of its own), so neither a reader nor another process sharing the download folder ever finds
+// a half-written file under the element's name, and an old copy stays whole until the new one
+// is complete. Every failure keeps the errno that caused it.
 class LocalFile {
   public:
     LocalFile() = default;
@@ -28,11 +29,18 @@ class LocalFile {
 
     int Error() const { return m_error; }
 
+    // Unnamed files are used where the file system has them, unless the environment's
+    // TRAWLIX_TEMP_FILES is "named"; tests choose either way.
+    static void UseUnnamedFiles(bool unnamed);
+
   private:
+    bool CreateNamed(const std::string& directory);
+    bool CommitUnnamed();
     bool Close();
 
     std::string m_target;
     std::string m_temporary;
     int m_fd = -1;
     int m_error = 0;
+    bool m_unnamed = false;
 };

@@ -54,6 +54,12 @@ class MyParser {
     // The references of a stored style sheet (styleSheet true) or of the style inside an HTML
     // page go to AddLink as the scanner's do: -1 when the file cannot be read, else 0.
     int ParseStyles(const std::string& page, const std::string& localPath, bool styleSheet);
+    // ParseFile and then ParseStyles of a page, with one read of the file.
+    int ParsePageWithStyles(const std::string& page, const std::string& folder,
+                            const std::string& localPath);
+    void ScanOpenedFile(const std::string& page, const std::string& folder,
+                        const std::string& localPath);
+    void ScanStyles(const std::string& page, const std::string& text, bool styleSheet);
     void AddLink(const std::string& page, const std::string& value, const std::string& folder,
                  const std::string& localPath);
     // AddLink for a reference that is, or is not, something the page needs to be displayed:
@@ -65,6 +71,8 @@ class MyParser {
     int IsWantedType(const std::string& file, const std::string& directory) const;
     static int IsInList(const ElemList& list, const std::string& address);
     int OpenParseFile(const std::string& path);
+    // The scan reads from file, which it closes, from the start of an empty buffer.
+    void UseParseFile(std::FILE* file);
     int FillBuffer();
     void CloseParseFile();
 
@@ -130,6 +138,7 @@ class MyParser {
     int m_Start = 0;                   // text before it in m_Buffer is already scanned
     bool m_TagFirstRequisite = false;  // of the value FindTagLink returned last
     std::FILE* m_ParseFile = nullptr;
+    std::string m_PageText;  // a page or style sheet read whole; its room is kept between files
     // References accepted by AddLink but not yet appended: ParseFile and ParseStyles collect
     // a file's references and append them together, in the order found.
     static constexpr std::size_t kCollectedLinks = 512;

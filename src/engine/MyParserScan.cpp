@@ -95,6 +95,12 @@ ScanScratch& Scratch() {
 int MyParser::ParseFile(const std::string& page, const std::string& folder,
                         const std::string& localPath) {
     if (!OpenParseFile(localPath)) return -1;
+    ScanOpenedFile(page, folder, localPath);
+    return 0;
+}
+
+void MyParser::ScanOpenedFile(const std::string& page, const std::string& folder,
+                              const std::string& localPath) {
     SetActivity(m_Index, 3);
     std::string value;
     m_CollectLinks = true;
@@ -103,7 +109,6 @@ int MyParser::ParseFile(const std::string& page, const std::string& folder,
     AppendCollected();
     CloseParseFile();
     SetActivity(m_Index, 0);
-    return 0;
 }
 
 // Text before `start` (m_Start between calls) is discarded but still in the buffer: it is moved
@@ -302,12 +307,16 @@ int MyParser::OpenParseFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     std::error_code error;
     if (!file && !std::filesystem::exists(path, error)) return 0;
+    UseParseFile(file);
+    return 1;
+}
+
+void MyParser::UseParseFile(std::FILE* file) {
     CloseParseFile();
     m_ParseFile = file;
     m_Fill = 0;
     m_Start = 0;
     std::memset(m_Buffer, 0, sizeof m_Buffer);
-    return 1;
 }
 
 int MyParser::FillBuffer() {

@@ -126,13 +126,15 @@ void OneThread::ProcessNext() {
         const std::string& type = m_Parser.m_ContentType;
         const bool html =
             type == "text/html" || type == "application/xhtml+xml" || IsHtmlFile(localPath) != 0;
-        // An SVG picture names its own pictures and styles with the same attributes.
-        if (html || type == "image/svg+xml") m_Parser.ParseFile(normalized, m_Folder, localPath);
-        if (m_Parser.m_Limits.followStyleSheets || m_Parser.m_PageRequisites != 0) {
-            if (html) m_Parser.ParseStyles(normalized, localPath, false);
-            if (IsStyleSheetFile(localPath, m_Parser.m_ContentType))
-                m_Parser.ParseStyles(normalized, localPath, true);
+        const bool styles = m_Parser.m_Limits.followStyleSheets || m_Parser.m_PageRequisites != 0;
+        if (html && styles) {
+            m_Parser.ParsePageWithStyles(normalized, m_Folder, localPath);
+        } else if (html || type == "image/svg+xml") {
+            // An SVG picture names its own pictures and styles with the same attributes.
+            m_Parser.ParseFile(normalized, m_Folder, localPath);
         }
+        if (styles && IsStyleSheetFile(localPath, m_Parser.m_ContentType))
+            m_Parser.ParseStyles(normalized, localPath, true);
     }
 
     const bool recheck = !m_Parser.m_IfModified.empty();

@@ -65,12 +65,23 @@ class StopAndLeftovers : public ::testing::Test {
     TempDir folder;
 };
 
-TEST_F(StopAndLeftovers, FirstSignalIsAnnouncedSecondAbandonsAndLeavesNoPartFiles) {
+// Run with named temporary files (as on a file system without unnamed ones), whose names a
+// quick exit must remove, and with unnamed ones, which leave nothing to remove.
+class StopAndLeftoversByKind : public StopAndLeftovers,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopAndLeftoversByKind, FirstSignalIsAnnouncedSecondAbandonsAndLeavesNoPartFiles) {
+    const bool named = GetParam();
     CliProcess cli({"--quiet", "--folder", folder.path(), "--types", "2", "--threads", "3",
                     server.url("/index.html")},
-                   run.path());
+                   run.path(), false,
+                   {named ? "TRAWLIX_TEMP_FILES=named" : "TRAWLIX_TEMP_FILES=unnamed"});
     ASSERT_TRUE(server.WaitForRequests(3, std::chrono::seconds(20)));
-    ASSERT_TRUE(WaitFor([&] { return PartFilesIn(folder.path()).size() == 2; }));
+    const std::size_t parts = named ? 2 : 0;
+    ASSERT_TRUE(WaitFor([&] {
+        return ListFiles(folder.path()).size() == 1 + parts &&
+               PartFilesIn(folder.path()).size() == parts;
+    })) << ListFiles(folder.path()).size();
 
     cli.Signal(SIGINT);
     // Said while the workers are still in their transfers, --quiet or not.
@@ -79,14 +90,17 @@ TEST_F(StopAndLeftovers, FirstSignalIsAnnouncedSecondAbandonsAndLeavesNoPartFile
                         "Stopping: waiting for 2 workers to finish their elements (Ctrl+C again "
                         "to abandon them)\n");
     })) << ReadFile(run / "stderr");
-    EXPECT_EQ(PartFilesIn(folder.path()).size(), 2u);
+    EXPECT_EQ(PartFilesIn(folder.path()).size(), parts);
 
     cli.Signal(SIGINT);
     const ProcessResult result = cli.Wait();
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_TRUE(Contains(result.err, "stopped without waiting")) << result.err;
-    EXPECT_EQ(PartFilesIn(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(ListFiles(folder.path()), std::vector<std::string>{server.host() + "/index.html"});
 }
+
+INSTANTIATE_TEST_SUITE_P(TemporaryFiles, StopAndLeftoversByKind, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 TEST_F(StopAndLeftovers, RunRemovesPartFilesOfEndedProcessesOnlyInTheFoldersItWrites) {
     server.Serve("/index.html", {.body = "<html>x</html>"});

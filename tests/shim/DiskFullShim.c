@@ -72,7 +72,9 @@ ssize_t write(int fd, const void* data, size_t count) {
 }
 
 static int OpenWith(int (*real)(const char*, int, ...), const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) && !MayCreate(path)) {
+    // An unnamed file takes an inode as a named one does.
+    const int creates = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+    if (creates && !MayCreate(path)) {
         errno = ENOSPC;
         return -1;
     }
