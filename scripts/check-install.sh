@@ -91,12 +91,13 @@ bash -n "$prefix/share/bash-completion/completions/trawlix-cli"
 
 echo "-- Debian packages, built twice: the same bytes each time"
 ./scripts/package.sh >"$work/package.log" 2>&1 || { tail -30 "$work/package.log"; exit 1; }
-./scripts/package.sh "$work/package-again" >"$work/package-again.log" 2>&1 ||
-    { tail -30 "$work/package-again.log"; exit 1; }
+mkdir "$work/first-build"
+cp build-package/*.deb "$work/first-build/"
+./scripts/package.sh >"$work/package-again.log" 2>&1 || { tail -30 "$work/package-again.log"; exit 1; }
 for deb in build-package/*.deb; do
     dpkg-deb --field "$deb" Package Version Section Depends Recommends
     dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$'
-    cmp "$deb" "$work/package-again/$(basename "$deb")" ||
+    cmp "$deb" "$work/first-build/$(basename "$deb")" ||
         { echo "$deb: a second build gave other bytes"; exit 1; }
 done
 dpkg-deb --field build-package/trawlix_*.deb Depends | grep -q 'qt6-qpa-plugins' ||

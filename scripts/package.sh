@@ -17,8 +17,12 @@ LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-# The names of the source and build folders must not reach the binaries.
-map="-ffile-prefix-map=$out=build -ffile-prefix-map=$(pwd)=."
+# The names of the source and build folders must not reach the binaries (nor, through the
+# debugging sections, their build ids). The last matching map wins, and the build folder may
+# lie inside the source folder: its map comes last. What the toolkit's code generator writes
+# depends on how deep the build folder lies below the root, so two builds agree byte for byte
+# in build folders of the same depth (the default one, for example).
+map="-ffile-prefix-map=$(pwd)=. -ffile-prefix-map=$out=build"
 CFLAGS="$CFLAGS $map"
 CXXFLAGS="$CXXFLAGS $map"
 export CFLAGS CXXFLAGS LDFLAGS
