@@ -2,7 +2,6 @@
 #include "engine/TagReferences.h"
 
 #include <algorithm>
-#include <string>
 
 #include "engine/TagValues.h"
 
@@ -111,9 +110,7 @@ bool IsSrcsetName(std::string_view name) {
 // Whether the value of attribute `name` of tag `tag` is loaded with the page.
 bool IsRequisite(std::string_view tag, std::string_view name,
                  const std::vector<Attribute>& attributes) {
-    std::string lower(name);
-    for (char& c : lower) c = Lower(c);
-    if (lower == "href" || lower == "xlink:href") {
+    if (SameText(name, "href") || SameText(name, "xlink:href")) {
         if (SameText(tag, "link")) {
             const Attribute* rel = Find(attributes, "rel");
             return rel && LoadsLinkTarget(rel->value);
@@ -122,9 +119,9 @@ bool IsRequisite(std::string_view tag, std::string_view name,
         return SameText(tag, "image") || SameText(tag, "use") || SameText(tag, "feimage") ||
                SameText(tag, "script");
     }
-    if (lower == "data") return SameText(tag, "object");
-    return lower.ends_with("src") || IsSrcsetName(lower) || lower == "poster" ||
-           lower == "background";
+    if (SameText(name, "data")) return SameText(tag, "object");
+    return (name.size() >= 3 && SameText(name.substr(name.size() - 3), "src")) ||
+           IsSrcsetName(name) || SameText(name, "poster") || SameText(name, "background");
 }
 
 // The attribute whose value holds the byte at `offset`, if any.
