@@ -96,7 +96,9 @@ MyHtmlView::MyHtmlView(CVandorDoc* doc, QWidget* parent)
     connect(forward, &QShortcut::activated, this, [this] { GoForward(); });
 
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
+    // The history has no signal of its own: it is read whenever the page shown may have changed.
     connect(this, &QWebEngineView::urlChanged, this, [this] { UpdateSteps(); });
+    connect(this, &QWebEngineView::titleChanged, this, [this] { UpdateSteps(); });
     connect(this, &QWebEngineView::loadFinished, this, [this] {
         m_loaded = url();
         m_loading = false;
@@ -152,7 +154,9 @@ bool MyHtmlView::OnBeforeNavigate2(const QUrl& url, QWebEnginePage::NavigationTy
     const Navigation navigation =
         OnBeforeNavigate(url, mainFrame, type == QWebEnginePage::NavigationTypeLinkClicked);
     if (navigation.kind == Navigation::Proceed) return true;
-    if (mainFrame) m_loading = false;  // this navigation will not load
+    // A navigation of ours that is cancelled will not load; one the page started leaves the
+    // page's own load as it is.
+    if (mainFrame && type == QWebEnginePage::NavigationTypeTyped) m_loading = false;
     if (navigation.kind == Navigation::HandOff) HandOff(navigation.url);
     // Not from inside the browser's own question: it is answered first.
     if (navigation.kind == Navigation::Replace)
