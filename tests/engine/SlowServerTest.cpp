@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -78,41 +80,59 @@ Response Slow(Hostile mode, std::chrono::milliseconds interval,
     return response;
 }
 
-TEST(SlowServerTest, HeadersThatDoNotArriveWithinTheTimeOutFailTheRequest) {
-    TestHttpServer server;
+// Each row is a real-time transfer of its own, so that ctest runs the rows side by side.
+struct SlowHead {
+    std::string name;
+    Response response;  // Hostile::Silent with no path: a port that takes the connection only
+    bool timesOut;      // else libcurl refuses the flood of interim headers sooner
+};
+
+std::vector<SlowHead> SlowHeads() {
     Response processing = Slow(Hostile::Interim, 100ms);
     processing.interimStatus = 102;
     Response padded = Slow(Hostile::TrickleHead, 50ms);
     padded.headers = {{"X-Pad", std::string(100, 'p')}};  // some 10 s of headers
-    const struct {
-        std::string path;
-        Response response;
-        bool timesOut;  // else libcurl refuses the flood of interim headers sooner
-    } routes[] = {
-        {"/silent", Slow(Hostile::Silent, 0ms), true},
-        {"/head", padded, true},
-        {"/status-line", Slow(Hostile::EndlessStatusLine, 100ms), true},
-        {"/continue", Slow(Hostile::Interim, 0ms), false},  // 100 Continue as fast as they go
-        {"/processing", processing, true},
+    return {
+        {"NeverRead", {}, true},
+        {"Silent", Slow(Hostile::Silent, 0ms), true},
+        {"Head", padded, true},
+        {"StatusLine", Slow(Hostile::EndlessStatusLine, 100ms), true},
+        {"Continue", Slow(Hostile::Interim, 0ms), false},  // 100 Continue as fast as they go
+        {"Processing", processing, true},
     };
-    for (const auto& route : routes) server.Serve(route.path, route.response);
-    testsupport::SilentPort neverReads;
+}
 
-    std::vector<std::tuple<std::string, std::string, bool>> requests = {
-        {neverReads.host(), "/x", true}};
-    for (const auto& route : routes)
-        requests.emplace_back(server.host(), route.path, route.timesOut);
-    for (const auto& [host, path, timesOut] : requests) {
-        const Outcome outcome = Fetch(host, path, 900);
-        EXPECT_LT(outcome.took, 5s) << path;  // far below what the server would take
-        if (timesOut) {
-            EXPECT_EQ(outcome.error, kErrorInternetTimeout) << path;
-            EXPECT_GE(outcome.took, 800ms) << path;
-        } else {
-            EXPECT_NE(outcome.error, 0) << path;
-        }
+void PrintTo(const SlowHead& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SlowHeadTest : public ::testing::TestWithParam<SlowHead> {};
+
+TEST_P(SlowHeadTest, HeadersThatDoNotArriveWithinTheTimeOutFailTheRequest) {
+    const SlowHead& row = GetParam();
+    Outcome outcome;
+    if (row.name == "NeverRead") {
+        testsupport::SilentPort neverReads;
+        outcome = Fetch(neverReads.host(), "/x", 900);
+    } else {
+        TestHttpServer server;
+        server.Serve("/slow", row.response);
+        outcome = Fetch(server.host(), "/slow", 900);
     }
-    // Headers that trickle in within the time-out are an answer.
+    EXPECT_LT(outcome.took, 5s);  // far below what the server would take
+    if (row.timesOut) {
+        EXPECT_EQ(outcome.error, kErrorInternetTimeout);
+        EXPECT_GE(outcome.took, 800ms);
+    } else {
+        EXPECT_NE(outcome.error, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SlowHeadTest, ::testing::ValuesIn(SlowHeads()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(SlowServerTest, HeadersThatTrickleInWithinTheTimeOutAreAnAnswer) {
+    TestHttpServer server;
     server.Serve("/quick-head", Slow(Hostile::TrickleHead, 1ms, "whole"));
     const Outcome quick = Fetch(server.host(), "/quick-head", 3000);
     EXPECT_EQ(quick.error, 0);
@@ -120,24 +140,49 @@ TEST(SlowServerTest, HeadersThatDoNotArriveWithinTheTimeOutFailTheRequest) {
     EXPECT_EQ(quick.body, "whole");
 }
 
-TEST(SlowServerTest, ABodySlowerThanTheLeastRateFails) {
-    TestHttpServer server;
-    const std::string body(500, 't');  // 5 s at 100 bytes a second
-    const auto drips = testsupport::Drips(body, 10ms);
-    for (const auto& [name, response] : drips) server.Serve("/" + name, response);
+const std::string kDripBody(500, 't');  // 5 s at 100 bytes a second
 
-    for (const auto& drip : drips) {
-        const std::string path = "/" + drip.first;
-        const Outcome outcome = Fetch(server.host(), path, 900, {.minBytesPerSecond = 256});
-        EXPECT_EQ(outcome.error, kErrorInternetTimeout) << path;
-        EXPECT_LT(outcome.took, 4s) << path;
-        EXPECT_LT(outcome.body.size(), body.size()) << path;
-        EXPECT_EQ(outcome.body, std::string(outcome.body.size(), 't')) << path;
+struct Drip {
+    std::string name;
+    Response response;
+};
+
+void PrintTo(const Drip& row, std::ostream* out) {
+    *out << row.name;
+}
+
+std::vector<Drip> SlowBodies() {
+    std::vector<Drip> rows;
+    for (auto& [name, response] : testsupport::Drips(kDripBody, 10ms)) {
+        std::string plain;
+        for (char c : name)
+            if (std::isalnum(static_cast<unsigned char>(c))) plain += c;
+        rows.push_back({plain, response});
     }
-    // 0 keeps the rule of one byte a second, which this body passes.
+    return rows;
+}
+
+class SlowBodyTest : public ::testing::TestWithParam<Drip> {};
+
+TEST_P(SlowBodyTest, ABodySlowerThanTheLeastRateFails) {
+    TestHttpServer server;
+    server.Serve("/drip", GetParam().response);
+    const Outcome outcome = Fetch(server.host(), "/drip", 900, {.minBytesPerSecond = 256});
+    EXPECT_EQ(outcome.error, kErrorInternetTimeout);
+    EXPECT_LT(outcome.took, 4s);
+    EXPECT_LT(outcome.body.size(), kDripBody.size());
+    EXPECT_EQ(outcome.body, std::string(outcome.body.size(), 't'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drips, SlowBodyTest, ::testing::ValuesIn(SlowBodies()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(SlowServerTest, ALeastRateOfZeroKeepsTheRuleOfOneByteASecond) {
+    TestHttpServer server;
+    server.Serve("/length", testsupport::Drips(kDripBody, 10ms).front().second);
     const Outcome whole = Fetch(server.host(), "/length", 900, {.minBytesPerSecond = 0});
     EXPECT_EQ(whole.error, 0);
-    EXPECT_EQ(whole.body, body);
+    EXPECT_EQ(whole.body, kDripBody);
 }
 
 TEST(SlowServerTest, AWorkerWaitingOnASlowServerIsShown) {
