@@ -8,9 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-12}
 merge=${2:-}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTRAWLIX_FUZZ=ON -DTRAWLIX_SANITIZE=ON -DTRAWLIX_TESTS=OFF -DTRAWLIX_GUI=OFF >/dev/null
+    -DTRAWLIX_FUZZ=ON -DTRAWLIX_SANITIZE=address -DTRAWLIX_TESTS=OFF -DTRAWLIX_GUI=OFF >/dev/null
 targets=$(sed -n 's/^set(TRAWLIX_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt)
-[ -f fuzz/ftp_listing_fuzz.cpp ] && targets="$targets ftp_listing"
 cmake --build build-fuzz --target $(for t in $targets; do printf '%s_fuzz ' "$t"; done)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

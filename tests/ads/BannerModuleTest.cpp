@@ -109,6 +109,9 @@ TEST_F(BannerModule, TheTipTurnsOnRequestAndAsksForARepaint) {
 }
 
 TEST_F(BannerModule, TurnsTheTipOnItsOwnThreadAndStopsItWhenShutDown) {
+    // ThreadSanitizer starts a thread of its own with the first thread a program makes: one
+    // made and ended here first keeps that thread out of the count.
+    std::thread([] {}).join();
     const int threads = ThreadCount();
     auto banner = Load(1);
     EXPECT_EQ(ThreadCount(), threads + 1);
