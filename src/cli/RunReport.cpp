@@ -17,6 +17,11 @@ RunReport ReportOf(const ElemList& list) {
                 ++report.failedRechecks;
             continue;
         }
+        // Left on purpose: neither a failure nor a gap in the copy.
+        if (failure == FetchFailure::Left) {
+            ++report.left;
+            continue;
+        }
         ++report.notStored;
         switch (failure) {
             case FetchFailure::Refused:
@@ -37,11 +42,14 @@ RunReport ReportOf(const ElemList& list) {
             case FetchFailure::None:
                 ++report.notTried;
                 break;
+            case FetchFailure::Left:
+                break;
         }
     }
     if (!list.empty()) {
         const sElemList& start = *list[0];
-        report.startFailed = start.m_bDone && !start.m_bLoaded;
+        report.startFailed =
+            start.m_bDone && !start.m_bLoaded && start.m_nFailure != FetchFailure::Left;
     }
     return report;
 }

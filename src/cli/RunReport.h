@@ -17,6 +17,7 @@ struct RunReport {
     std::size_t password = 0;        //   the server wants a user name and password (401)
     std::size_t loginPage = 0;       //   the server sent it to its login form
     std::size_t notTried = 0;        //   the run ended before it was taken
+    std::size_t left = 0;            // not copied as robots.txt or a rule asked
     std::size_t failedRechecks = 0;  // stored earlier; this run's check failed on the network
                                      // or the disk
     bool startFailed = false;        // the start element was tried and has no copy

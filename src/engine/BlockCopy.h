@@ -9,16 +9,19 @@
 #include "engine/DownloadEvents.h"
 #include "engine/InternetErrors.h"
 #include "engine/LocalFile.h"
+#include "engine/RateBudget.h"
 #include "engine/TransferOutcome.h"
 
 // Streams a remote file (HTTP request or FTP file: anything with int Read(char*, int)) into
 // the local file in blocks of at most blockSize bytes: a step event and the bytes counter per
 // block. The copy ends at the remote's end, at its first failure or at the first failed write;
-// outcome tells which, and how many bytes came and went.
+// outcome tells which, and how many bytes came and went. A rate budget, when given, holds
+// each block until the download's receive rate has room for it.
 template <class Remote>
 void CopyBlocks(Remote& remote, LocalFile& local, int blockSize, int worker,
                 DownloadEvents* progress, std::atomic<std::int64_t>* bytes,
-                TransferOutcome& outcome) {
+                TransferOutcome& outcome, RateBudget* rate = nullptr,
+                const std::atomic<bool>* abandon = nullptr) {
     char block[4096];
     if (blockSize > static_cast<int>(sizeof block)) blockSize = sizeof block;
     outcome.started = true;
@@ -48,6 +51,7 @@ void CopyBlocks(Remote& remote, LocalFile& local, int blockSize, int worker,
                 break;
             }
             outcome.written += static_cast<std::uint64_t>(count);
+            if (rate) rate->Take(static_cast<std::uint64_t>(count), abandon);
         }
     } catch (const InternetException& e) {
         outcome.remoteError = e.m_dwError;

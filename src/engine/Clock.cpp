@@ -20,6 +20,11 @@ std::atomic<Clock*> g_clock{&g_realClock};
 
 }  // namespace
 
+std::chrono::milliseconds Clock::Monotonic() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
 Clock& CurrentClock() {
     return *g_clock.load();
 }

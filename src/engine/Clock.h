@@ -12,6 +12,8 @@ class Clock {
     // Seconds since 1 January 1970, UTC.
     virtual std::int64_t Now() = 0;
     virtual void SleepFor(std::chrono::milliseconds duration) = 0;
+    // A steady count for spacing and back-off; the default is the steady clock's.
+    virtual std::chrono::milliseconds Monotonic();
 };
 
 Clock& CurrentClock();

@@ -97,6 +97,21 @@ class ElemList {
     // with an empty address is marked done, a stored element with an empty address is passed
     // over; the first other element is marked in work and returned. nullptr when none is open.
     sElemList* TakeNext();
+    // TakeNext for the first open element that may be taken now, looking at no more than
+    // limit open elements; those passed over stay open.
+    template <class May>
+    sElemList* TakeNextIf(May may, std::size_t limit) {
+        SkipClosed();
+        for (std::size_t i = m_firstOpen; i < m_items.size() && limit > 0; ++i) {
+            sElemList& element = *m_items[i];
+            if (element.m_bInWork || element.m_bDone || element.m_Url.empty()) continue;
+            --limit;
+            if (!may(element)) continue;
+            element.m_bInWork = 1;
+            return &element;
+        }
+        return nullptr;
+    }
     // True while TakeNext would take an element. Marks what a walk marks on its way.
     bool HasOpen();
 

@@ -148,6 +148,8 @@ void HttpFile::ResetAnswer() {
     m_decoder.reset();
     m_decodeFailed = false;
     m_wireBytes = 0;
+    m_retryAfter.clear();
+    m_robotsTag.clear();
     m_bodyBytes = 0;
     m_cut = false;
     m_block.clear();
@@ -406,6 +408,8 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             file->m_challenged = false;
             file->m_contentType.clear();
             file->m_contentEncoding.clear();
+            file->m_retryAfter.clear();
+            file->m_robotsTag.clear();
             const std::size_t blank = line.find(' ');
             if (blank != std::string_view::npos) {
                 for (std::size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {
@@ -447,6 +451,11 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
                 file->m_challenged = true;
             } else if (name == "content-type") {
                 file->m_contentType = Lower(Trim(value.substr(0, value.find(';'))));
+            } else if (name == "retry-after") {
+                file->m_retryAfter = std::string(value);
+            } else if (name == "x-robots-tag") {
+                if (!file->m_robotsTag.empty()) file->m_robotsTag += ", ";
+                file->m_robotsTag += value;
             } else if (name == "transfer-encoding") {
                 file->m_chunked = Lower(value).find("chunked") != std::string::npos;
             } else if (name == "content-length") {

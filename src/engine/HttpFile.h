@@ -47,6 +47,10 @@ class HttpFile {
     const std::string& LastModifiedText() const { return m_lastModifiedText; }
     // Media type of the answer's Content-Type in lower case, without parameters; "" for none.
     const std::string& ContentType() const { return m_contentType; }
+    // The final answer's Retry-After value as sent; "" for none.
+    const std::string& RetryAfter() const { return m_retryAfter; }
+    // The final answer's X-Robots-Tag values, joined by ", "; "" for none.
+    const std::string& RobotsTag() const { return m_robotsTag; }
     // The body length the final answer announced, whatever its size; none for a compressed
     // body, whose decoded length nothing announces.
     std::optional<std::uint64_t> BodyLength() const;
@@ -116,6 +120,8 @@ class HttpFile {
     bool m_challenged = false;  // the answer carries WWW-Authenticate
     int m_authAnswers = 0;      // 401 answers with a challenge in this transfer
     std::string m_contentType;
+    std::string m_retryAfter;
+    std::string m_robotsTag;
 
     std::string m_contentEncoding;
     std::unique_ptr<ContentDecoder> m_decoder;  // made at the first body byte of an encoded answer

@@ -7,14 +7,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/DownloadLimits.h"
 #include "engine/ElemList.h"
+#include "engine/RobotsCache.h"
 #include "engine/TransferOutcome.h"
 
 class DownloadEvents;
 class DownloadSession;
+struct DownloadPolicy;
+struct UrlPartViews;
 class MySession;
 class HttpConnection;
 class HttpFile;
@@ -69,6 +73,20 @@ class MyParser {
     // Appends the references AddLink collected during ParseFile that are not listed yet.
     void AppendCollected();
     int IsWantedType(const std::string& file, const std::string& directory) const;
+    // Whether a reference found on a page at m_Depth is listed by the area, kinds of files,
+    // depth, trap guards and rules (robots.txt aside); depth receives the depth it would get.
+    // explain, when given, receives a line per test.
+    bool Decide(std::string_view address, std::string_view combined, const UrlPartViews& parts,
+                bool requisite, std::uint16_t& depth, std::vector<std::string>* explain) const;
+    // Whether robots.txt lets the address be fetched; fetches the server's file once per
+    // download. True without a policy, with "FollowRobots" 0 and for schemes other than
+    // http and https. A refused address is noted for the summary. explain, when given,
+    // receives a line saying why.
+    bool RobotsAllow(const std::string& address, std::vector<std::string>* explain);
+    // Asks server (as GetHttpConnection names it) for /robots.txt on a connection of its own.
+    RobotsCache::Answer FetchRobots(const std::string& server);
+    // The address's decision as --why prints it: one line per test, then the verdict.
+    std::vector<std::string> Explain(const std::string& address, bool isStart);
     static int IsInList(const ElemList& list, const std::string& address);
     int OpenParseFile(const std::string& path);
     // The scan reads from file, which it closes, from the start of an empty buffer.
@@ -76,11 +94,21 @@ class MyParser {
     int FillBuffer();
     void CloseParseFile();
 
+    // A <meta name="robots"> tag whose content says nofollow (or none).
+    static bool IsNoFollowMeta(std::string_view tag);
+    // An X-Robots-Tag value that says nofollow (or none), for every crawler or for ours.
+    static bool HeaderSaysNoFollow(std::string_view robotsTag);
+
     // HTTP retrieval.
     TransferOutcome HttpGet(const std::string& address, const std::string& localPath);
     int HttpRequest(const std::string& server, const std::string& object);
+    // HttpRequest in the server's turn, asked again after 429 and 503 as the policy says.
+    int RequestPaced(const std::string& server, const std::string& object,
+                     const std::string& serverKey);
     int HttpReconnect(const std::string& server, const std::string& object);
     int CloseAll();
+    // Closes the HTTP request and connection, keeping the session.
+    void DropHttpConnection();
 
     // FTP retrieval.
     TransferOutcome FtpGet(const std::string& address, const std::string& localPath);
@@ -132,6 +160,9 @@ class MyParser {
     std::string m_ETag;
     std::string m_LastModified;
     int m_RequestResult = 0;  // the last FetchElement's request result (TransferOutcome)
+    // The last page asked for its references not to be followed (X-Robots-Tag or meta).
+    bool m_NoFollow = false;
+    DownloadPolicy* m_pPolicy = nullptr;  // null: no robots.txt, back-off, caps or rules
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;

@@ -33,6 +33,7 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     m_ContentType.clear();
     m_ETag.clear();
     m_LastModified.clear();
+    m_NoFollow = false;
     TransferOutcome outcome;
     outcome.requestResult = 0;
     if (!localPath.empty()) {

@@ -9,6 +9,7 @@
 #include "engine/FtpFileFind.h"
 #include "engine/Globals.h"
 #include "engine/InternetErrors.h"
+#include "engine/DownloadPolicy.h"
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
 #include "engine/UrlUtils.h"
@@ -117,7 +118,8 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
     // size is what a file must come to.
     if (!parts.file.empty() && !remote->IsListing()) outcome.expected = fileSize;
     SetActivity(m_Index, 2);
-    CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome);
+    CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome,
+               m_pPolicy && m_pPolicy->rate.Capped() ? &m_pPolicy->rate : nullptr, m_pAbandon);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     CloseRemote(remote);
     FinishLocalCopy(local, m_IfModified.empty(), outcome);

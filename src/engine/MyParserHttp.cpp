@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <mutex>
 
 #include "engine/BlockCopy.h"
 #include "engine/Clock.h"
 #include "engine/DownloadEvents.h"
 #include "engine/DownloadSession.h"
+#include "engine/DownloadPolicy.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
 #include "engine/InternetSession.h"
@@ -116,7 +118,7 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
     const std::string object = "/" + parts.directory + parts.file;
 
     SetActivity(m_Index, 1);
-    outcome.requestResult = HttpRequest(server, object);
+    outcome.requestResult = RequestPaced(server, object, ServerKey(address));
     if (outcome.requestResult != 200) {
         SetActivity(m_Index, 0);
         return outcome;
@@ -130,10 +132,21 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
         return outcome;
     }
 
-    SetActivity(m_Index, 2);
     m_ContentType = m_pFile->ContentType();
     m_ETag = m_pFile->ETag();
     m_LastModified = m_pFile->LastModifiedText();
+    if (m_pPolicy) {
+        if (const RuleList::Rule* rule = m_pPolicy->rules.MatchType(m_ContentType);
+            rule && !rule->take) {
+            // Left on the headers alone: the body is dropped unread with its connection.
+            DeleteRequest(m_pFile, false);
+            outcome.left = true;
+            SetActivity(m_Index, 0);
+            return outcome;
+        }
+        if (m_pPolicy->followRobots && HeaderSaysNoFollow(m_pFile->RobotsTag())) m_NoFollow = true;
+    }
+    SetActivity(m_Index, 2);
     LocalFile local;
     if (!local.Create(localPath)) {
         outcome.localError = local.Error();
@@ -141,13 +154,36 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
         return outcome;
     }
     outcome.expected = m_pFile->BodyLength();
-    CopyBlocks(*m_pFile, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome);
+    CopyBlocks(*m_pFile, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome,
+               m_pPolicy && m_pPolicy->rate.Capped() ? &m_pPolicy->rate : nullptr, m_pAbandon);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     // A broken answer is dropped, not read away: its connection cannot serve another request.
     DeleteRequest(m_pFile, outcome.remoteEnded);
     FinishLocalCopy(local, m_IfModified.empty(), outcome);
     SetActivity(m_Index, 0);
     return outcome;
+}
+
+int MyParser::RequestPaced(const std::string& server, const std::string& object,
+                           const std::string& serverKey) {
+    if (!m_pPolicy || serverKey.empty()) return HttpRequest(server, object);
+    for (int attempt = 0;; ++attempt) {
+        m_pPolicy->pacing.WaitTurn(serverKey, m_pAbandon);
+        const int result = HttpRequest(server, object);
+        if ((result != 429 && result != 503) || attempt >= m_pPolicy->retries || Abandoned())
+            return result;
+        // Not a failure yet: the server is asked again once the wait it named (or 1, 2, 4 ...
+        // seconds) has passed, and no worker sends it anything meanwhile.
+        const long long cap = std::max(0, m_pPolicy->maxRetryWaitSeconds);
+        long long seconds = RetryAfterSeconds(m_pFile->RetryAfter(), CurrentClock().Now());
+        if (seconds < 0) seconds = 1LL << std::min(attempt, 30);
+        seconds = std::min(seconds, cap);
+        DeleteRequest(m_pFile);
+        const std::string text = "Server asks to wait " + std::to_string(seconds) + " s";
+        if (m_pStatus) m_pStatus->SessionStatus(text);
+        if (m_pProgress) m_pProgress->ThreadText(m_Index, server + object + " - " + text);
+        m_pPolicy->pacing.BackOff(serverKey, std::chrono::seconds(seconds));
+    }
 }
 
 int MyParser::HttpRequest(const std::string& server, const std::string& object) {
@@ -268,6 +304,16 @@ int MyParser::HttpReconnect(const std::string& server, const std::string& object
         CloseAll();
         return 0;
     }
+}
+
+void MyParser::DropHttpConnection() {
+    DeleteRequest(m_pFile, false);
+    if (m_pHttp) {
+        m_pHttp->Close();
+        delete m_pHttp;
+        m_pHttp = nullptr;
+    }
+    m_HttpServer.clear();
 }
 
 int MyParser::CloseAll() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/ElemList.h"
+#include "engine/DownloadPolicy.h"
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
 #include "engine/TagReferences.h"
@@ -94,6 +95,7 @@ ScanScratch& Scratch() {
 
 int MyParser::ParseFile(const std::string& page, const std::string& folder,
                         const std::string& localPath) {
+    if (m_NoFollow) return 0;
     if (!OpenParseFile(localPath)) return -1;
     ScanOpenedFile(page, folder, localPath);
     return 0;
@@ -187,6 +189,12 @@ int MyParser::NextTagLink(std::string& value, const std::string& page, const std
 int MyParser::FindTagLink(const std::string& tag, std::string& value, const std::string& page,
                           const std::string&, const std::string&) {
     ScanScratch& scratch = Scratch();
+    if (m_pPolicy && m_pPolicy->followRobots && !m_NoFollow && IsNoFollowMeta(tag)) {
+        m_NoFollow = true;
+        m_Collected.clear();
+        m_CollectedHashes.clear();
+        return 0;
+    }
     std::vector<TagReference>& references = scratch.references;
     TagReferences(tag, m_KeepQueries != 0, m_PageRequisites != 0, references);
     if (references.empty()) return 0;
@@ -205,6 +213,8 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
 }
 
 void MyParser::AddLink(const std::string& page, const std::string& reference, bool requisite) {
+    // A page that asks for its references not to be followed gives none.
+    if (m_NoFollow) return;
     ScanScratch& scratch = Scratch();
     std::string& combined = scratch.combined;
     const std::string* value = &reference;
@@ -230,40 +240,10 @@ void MyParser::AddLink(const std::string& page, const std::string& reference, bo
     }
     const std::string& address = built ? combined : scratch.address;
 
-    // The area base is a server, or a server and a path: it must begin the address after its
-    // scheme, not merely occur somewhere in it.
-    const std::string_view afterScheme = std::string_view(combined).substr(parts.scheme.size());
-    const bool needed = requisite && m_PageRequisites != 0;
-    switch (m_Area) {
-        case 0:
-            if (!afterScheme.substr(0, parts.host.size() + parts.directory.size())
-                     .starts_with(m_AreaBase)) {
-                // What a page needs may lie above the area's folder on the start server.
-                const std::string_view base(m_AreaBase);
-                if (!needed || parts.host != base.substr(0, base.find('/', 2) + 1)) return;
-            }
-            break;
-        case 1:
-            if (!parts.host.starts_with(m_AreaBase)) return;
-            break;
-        case 2:
-            break;
-        default:
-            return;
-    }
-    if (!needed && !WantedType(m_FileTypes, parts.file, m_PageRequisites != 0)) return;
-    const std::string_view path = std::string_view(combined).substr(
-        parts.scheme.size() + parts.host.size(), parts.directory.size() + parts.file.size());
-    if (IsTrapPath(path, m_Limits.maxPathSegments, m_Limits.maxSegmentRepeats)) return;
-
-    if (m_pList == nullptr) return;
     std::uint16_t depth = 0;
-    if (m_Area == 2 && !afterScheme.starts_with(m_AreaBase)) {
-        // A page's needs come along one level past the depth; its own references to other
-        // servers are then dropped, since it stands at the depth.
-        if (m_Depth >= m_MaxDepth && !needed) return;
-        depth = m_Depth >= m_MaxDepth ? m_MaxDepth : static_cast<std::uint16_t>(m_Depth + 1);
-    }
+    if (!Decide(address, combined, parts, requisite, depth, nullptr)) return;
+    if (m_pList == nullptr) return;
+    if (!RobotsAllow(address, nullptr)) return;
     auto element = std::make_unique<sElemList>();
     element->m_Url = address;
     element->m_nDepth = depth;
@@ -292,6 +272,79 @@ void MyParser::AppendCollected() {
     // The addresses already listed are freed outside the lock.
     m_Collected.clear();
     m_CollectedHashes.clear();
+}
+
+bool MyParser::Decide(std::string_view address, std::string_view combined,
+                      const UrlPartViews& parts, bool requisite, std::uint16_t& depth,
+                      std::vector<std::string>* explain) const {
+    // The area base is a server, or a server and a path: it must begin the address after its
+    // scheme, not merely occur somewhere in it.
+    const std::string_view afterScheme = combined.substr(parts.scheme.size());
+    const bool needed = requisite && m_PageRequisites != 0;
+    bool inArea = false;
+    switch (m_Area) {
+        case 0:
+            inArea = afterScheme.substr(0, parts.host.size() + parts.directory.size())
+                         .starts_with(m_AreaBase);
+            if (!inArea && needed) {
+                // What a page needs may lie above the area's folder on the start server.
+                const std::string_view base(m_AreaBase);
+                inArea = parts.host == base.substr(0, base.find('/', 2) + 1);
+            }
+            break;
+        case 1:
+            inArea = parts.host.starts_with(m_AreaBase);
+            break;
+        case 2:
+            inArea = true;
+            break;
+        default:
+            break;
+    }
+    const RuleList::Rule* rule =
+        m_pPolicy && !m_pPolicy->rules.empty() ? m_pPolicy->rules.MatchAddress(address) : nullptr;
+    // Without a rule the first test that leaves decides, so the cheap ones go first.
+    if (!explain && !rule && !inArea) return false;
+    const bool wantedType =
+        needed || WantedType(m_FileTypes, parts.file, m_PageRequisites != 0) != 0;
+    if (!explain && !rule && !wantedType) return false;
+    depth = 0;
+    bool deepEnough = true;
+    if (m_Area == 2 && !afterScheme.starts_with(m_AreaBase)) {
+        // A page's needs come along one level past the depth; its own references to other
+        // servers are then dropped, since it stands at the depth.
+        deepEnough = m_Depth < m_MaxDepth || needed;
+        depth = m_Depth >= m_MaxDepth ? m_MaxDepth : static_cast<std::uint16_t>(m_Depth + 1);
+    }
+    if (!explain && !rule && !deepEnough) return false;
+    const std::string_view path = combined.substr(parts.scheme.size() + parts.host.size(),
+                                                  parts.directory.size() + parts.file.size());
+    // The trap guards hold whatever a rule says: an endless address stays endless.
+    const bool trap =
+        IsTrapPath(path, m_Limits.maxPathSegments, m_Limits.maxSegmentRepeats);
+    const bool take = !trap && (rule ? rule->take : inArea && wantedType && deepEnough);
+    if (explain) {
+        const char* const kAreas[] = {"this address and below", "this server", "all references"};
+        const std::string area = m_Area >= 0 && m_Area <= 2 ? kAreas[m_Area] : "none";
+        explain->push_back(std::string("area (") + area + ", base " + m_AreaBase +
+                           "): " + (inArea ? "inside" : "outside"));
+        explain->push_back(std::string("kinds of files (") +
+                           (m_FileTypes == 0   ? "text only"
+                            : m_FileTypes == 1 ? "text and graphics"
+                                               : "all files") +
+                           "): " + (wantedType ? "wanted" : "not wanted"));
+        explain->push_back(
+            m_Area == 2 && depth > 0
+                ? "depth: " + std::to_string(depth) + " step(s) away from the start server, " +
+                      std::to_string(m_MaxDepth) + " allowed: " + (deepEnough ? "near enough" : "too far")
+                : std::string("depth: not counted here"));
+        explain->push_back(std::string("trap guards: ") +
+                           (trap ? "an endless address (too many segments or repeats)" : "passed"));
+        explain->push_back(rule ? "rules: rule " + std::to_string(rule->index) + " \"" + rule->text +
+                                      "\" " + (rule->take ? "takes" : "leaves") + " it"
+                                : std::string("rules: none matches"));
+    }
+    return take;
 }
 
 int MyParser::IsWantedType(const std::string& file, const std::string&) const {

@@ -6,6 +6,7 @@
 
 #include "engine/Clock.h"
 #include "engine/ElemList.h"
+#include "engine/DownloadPolicy.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
 #include "engine/StyleSheetScanner.h"
@@ -57,6 +58,7 @@ int OneThread::InitInstance() {
     while (DownloadRunning.load() != 0 && !m_stop.load() && !m_Parser.Abandoned()) {
         ProcessNext();
     }
+    MovePlace("");
     {
         std::lock_guard lock(ElementLock);
         --LiveWorkerCount;
@@ -74,8 +76,42 @@ void OneThread::WaitStartDelay() {
     }
 }
 
+sElemList* OneThread::Take(std::string& server) {
+    DownloadPolicy* policy = m_Parser.m_pPolicy;
+    if (!policy) return m_pElements->TakeNext();
+    // Elements of a server that backs off, or whose places are all taken, wait for a later
+    // walk; a worker takes another server's element meanwhile, or none.
+    constexpr std::size_t kLookAhead = 4096;
+    sElemList* taken = m_pElements->TakeNextIf(
+        [&](const sElemList& element) {
+            server = ServerKey(element.m_Url);
+            return server.empty() || policy->pacing.MayTake(server, m_heldServer);
+        },
+        kLookAhead);
+    if (!taken) {
+        server.clear();
+    } else if (policy->pacing.MaxPerServer() > 0 && !server.empty() && server != m_heldServer) {
+        // Entered under ElementLock, before another worker's walk can see the place free.
+        policy->pacing.Enter(server);
+    }
+    return taken;
+}
+
+void OneThread::MovePlace(const std::string& server) {
+    DownloadPolicy* policy = m_Parser.m_pPolicy;
+    if (!policy || policy->pacing.MaxPerServer() == 0 || server == m_heldServer) return;
+    if (!m_heldServer.empty()) {
+        // The place is given back only once the connection to that server is closed, so
+        // the server never sees more connections than the cap.
+        m_Parser.DropHttpConnection();
+        policy->pacing.Leave(m_heldServer);
+    }
+    m_heldServer = server;
+}
+
 void OneThread::ProcessNext() {
     std::string address;
+    std::string server;
     std::uint64_t generation = 0;
     {
         std::lock_guard lock(ElementLock);
@@ -85,7 +121,7 @@ void OneThread::ProcessNext() {
             start->m_Url = m_StartUrl;
             m_pElements->AddHead(std::move(start));
         }
-        if (sElemList* element = m_pElements->TakeNext()) {
+        if (sElemList* element = Take(server)) {
             m_holding = true;
             address = element->m_Url;
             if (element->m_bLoaded) {
@@ -101,6 +137,7 @@ void OneThread::ProcessNext() {
         }
         ++m_walks;
     }
+    MovePlace(server);
     if (address.empty()) {
         // Look again at most 500 ms later, or as soon as an element is appended.
         WorkSignal::WaitAfter(generation, std::chrono::milliseconds(500));
@@ -108,6 +145,18 @@ void OneThread::ProcessNext() {
     }
 
     const std::string normalized = NormalizeUrl(address);
+    // Listed references passed robots.txt already; the start address and the elements of an
+    // opened document are asked here.
+    if (!m_Parser.RobotsAllow(normalized, nullptr)) {
+        std::lock_guard lock(ElementLock);
+        m_holding = false;
+        if (sElemList* element = m_pElements->Find(address)) {
+            element->m_bInWork = 0;
+            element->m_bDone = 1;
+            element->m_nFailure = FetchFailure::Left;
+        }
+        return;
+    }
     std::string localPath;
     const bool fetched = m_Parser.FetchElement(normalized, m_Folder, localPath) == 1;
     if (m_Parser.Abandoned()) {

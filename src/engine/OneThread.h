@@ -9,6 +9,7 @@
 #include "engine/MyParser.h"
 
 class ElemList;
+struct sElemList;
 
 // A download worker: takes the first open element of the shared list, fetches it, parses it
 // when it is an HTML page and marks it, for as long as DownloadRunning is set. Owned by its
@@ -53,7 +54,12 @@ class OneThread {
 
   private:
     void WaitStartDelay();
+    // Under ElementLock: the next element this worker may take; server receives its key.
+    sElemList* Take(std::string& server);
+    // After a take (server "" when none): the worker's place moves to that server.
+    void MovePlace(const std::string& server);
 
+    std::string m_heldServer;  // the server this worker holds a place on ("MaxPerServer")
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_walks{0};
     std::atomic<bool> m_turnCame{false};

@@ -4,28 +4,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/AsciiText.h"
+
 namespace {
 
 // A pattern longer than this is cut: a cut disallow rule leaves more, never less, and the
 // matching below costs the product of the two lengths.
 constexpr std::size_t kMaxPattern = 4096;
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -150,25 +135,25 @@ RobotsTxt RobotsTxt::Parse(std::string_view body, std::string_view productToken)
             body.remove_prefix(end + (crlf ? 2 : 1));
         }
         ++lineNumber;
-        const std::string_view written = Trim(line);
+        const std::string_view written = ascii::Trim(line);
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
             line = line.substr(0, hash);
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, colon));
-        const std::string_view value = Trim(line.substr(colon + 1));
+        const std::string_view key = ascii::Trim(line.substr(0, colon));
+        const std::string_view value = ascii::Trim(line.substr(colon + 1));
 
-        if (EqualNoCase(key, "user-agent")) {
+        if (ascii::EqualsNoCase(key, "user-agent")) {
             if (!inAgents || groups.empty()) groups.emplace_back();
             inAgents = true;
             if (value == "*")
                 groups.back().star = true;
-            else if (!value.empty() && EqualNoCase(ProductToken(value), productToken))
+            else if (!value.empty() && ascii::EqualsNoCase(ProductToken(value), productToken))
                 groups.back().own = true;
             continue;
         }
-        const bool allow = EqualNoCase(key, "allow");
-        if (allow || EqualNoCase(key, "disallow")) {
+        const bool allow = ascii::EqualsNoCase(key, "allow");
+        if (allow || ascii::EqualsNoCase(key, "disallow")) {
             // Rules before the first user-agent line belong to no group.
             if (groups.empty()) continue;
             inAgents = false;
@@ -182,7 +167,7 @@ RobotsTxt RobotsTxt::Parse(std::string_view body, std::string_view productToken)
             groups.back().rules.push_back(std::move(rule));
             continue;
         }
-        if (EqualNoCase(key, "crawl-delay")) {
+        if (ascii::EqualsNoCase(key, "crawl-delay")) {
             if (groups.empty()) continue;
             inAgents = false;
             double seconds = 0;

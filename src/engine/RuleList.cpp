@@ -1,24 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/RuleList.h"
 
+#include "base/AsciiText.h"
+
 namespace {
 
 constexpr std::string_view kTypePrefix = "type:";
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i])) return false;
-    return true;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 }  // namespace
 
@@ -32,7 +19,7 @@ bool RuleList::WildcardMatch(std::string_view pattern, std::string_view text) {
             starP = p++;
             starT = t;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || Lower(pattern[p]) == Lower(text[t]))) {
+                   (pattern[p] == '?' || ascii::Lower(pattern[p]) == ascii::Lower(text[t]))) {
             ++p;
             ++t;
         } else if (starP != std::string_view::npos) {
@@ -51,7 +38,7 @@ std::string RuleList::RuleProblem(std::string_view text) {
     if (text[0] != '+' && text[0] != '-')
         return "\"" + std::string(text) + "\" is no rule: a rule begins with + or -";
     std::string_view pattern = text.substr(1);
-    if (StartsWithNoCase(pattern, kTypePrefix)) pattern.remove_prefix(kTypePrefix.size());
+    if (ascii::StartsWithNoCase(pattern, kTypePrefix)) pattern.remove_prefix(kTypePrefix.size());
     if (pattern.empty()) return "\"" + std::string(text) + "\" has nothing to match";
     return {};
 }
@@ -67,7 +54,7 @@ RuleList RuleList::FromRules(const std::vector<std::string>& rules, std::string&
         Rule rule;
         rule.take = text[0] == '+';
         std::string_view pattern = std::string_view(text).substr(1);
-        if (StartsWithNoCase(pattern, kTypePrefix)) {
+        if (ascii::StartsWithNoCase(pattern, kTypePrefix)) {
             rule.type = true;
             pattern.remove_prefix(kTypePrefix.size());
             list.m_typeRules = true;
@@ -85,7 +72,7 @@ std::vector<std::string> RuleList::SplitLine(std::string_view line, std::string&
     std::vector<std::string> rules;
     std::size_t i = 0;
     while (i < line.size()) {
-        if (IsBlank(line[i])) {
+        if (ascii::IsBlank(line[i])) {
             ++i;
             continue;
         }
@@ -110,7 +97,7 @@ std::vector<std::string> RuleList::SplitLine(std::string_view line, std::string&
                 break;
             }
         } else {
-            while (i < line.size() && !IsBlank(line[i])) rule += line[i++];
+            while (i < line.size() && !ascii::IsBlank(line[i])) rule += line[i++];
         }
         rules.push_back(std::move(rule));
     }
@@ -122,7 +109,7 @@ std::string RuleList::JoinLine(const std::vector<std::string>& rules) {
     for (const std::string& rule : rules) {
         if (!line.empty()) line += ' ';
         bool quote = rule.empty();
-        for (const char c : rule) quote = quote || IsBlank(c) || c == '"';
+        for (const char c : rule) quote = quote || ascii::IsBlank(c) || c == '"';
         if (!quote) {
             line += rule;
             continue;

@@ -13,6 +13,7 @@ bool TransferOutcome::Whole() const {
 FetchFailure TransferOutcome::Failure() const {
     if (localError != 0) return FetchFailure::LocalDisk;
     if (loginPage) return FetchFailure::LoginPage;
+    if (left) return FetchFailure::Left;
     if (started) return Whole() ? FetchFailure::None : FetchFailure::Network;
     // No body was taken: an HTTP status or a refused FTP command is the server's answer, an
     // address that names no usable server or scheme (mailto:, file:) is never asked for, and

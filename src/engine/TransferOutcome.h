@@ -12,6 +12,7 @@ enum class FetchFailure : std::uint8_t {
     LocalDisk,  // the local copy could not be written
     Password,   // the server wants a user name and password the run did not have (401)
     LoginPage,  // the server sent the address to a login form instead of its page
+    Left,       // robots.txt or a rule of the user's asked for it not to be copied
 };
 
 // How one fetch of an element into its local file ended. Whether the copy is whole is decided
@@ -30,6 +31,7 @@ struct TransferOutcome {
     std::uint64_t received = 0;
     std::uint64_t written = 0;
     std::optional<std::uint64_t> expected;  // the length the answer announced
+    bool left = false;  // a type rule left the answer after its headers
 
     // The whole body arrived, every byte of it was written, and the file was closed and put
     // in place under its name.

@@ -56,17 +56,11 @@ void CVandorDoc::OnSiteDownload() {
         Start();
 }
 
-void CVandorDoc::PrepareStart() {
-    m_startedThisRun.clear();
-    ReapFinishedWorkers();
-    m_frame.SavePane(0);
-
+void CVandorDoc::ReadStartSettings(std::vector<std::string>& problems) {
     m_DownloadFolder = ReadDownloadFolder();
-    PartFiles::StartRun();
 
     // A value outside its range is replaced by its default for this run and reported; the
     // file keeps it.
-    std::vector<std::string> problems;
     const auto read = [&](const IntSetting& row) {
         std::string problem;
         const int value = GetSetupIntInRange(row, problem);
@@ -95,8 +89,19 @@ void CVandorDoc::PrepareStart() {
     };
     m_nPageRequisites = read(setting::PageRequisites);
     m_nKeepQueries = read(setting::KeepQueries);
+    m_policy.followRobots = read(setting::FollowRobots) != 0;
+    m_policy.retries = SessionRetries.load();
+    m_policy.maxRetryWaitSeconds = read(setting::MaxRetryWaitSeconds);
+    m_policy.pacing.Reset(read(setting::MaxPerServer));
+    m_policy.rate.Reset(static_cast<std::uint64_t>(read(setting::MaxKBPerSecond)) * 1024);
+    std::string rulesProblem;
+    m_policy.rules = RuleList::FromLine(GetSetupText(setting::Rules.key, ""), rulesProblem);
+    if (!rulesProblem.empty())
+        problems.push_back("\"Rules\": " + rulesProblem + "; the rules after it are not used");
+    m_policy.robots.Clear();
+    m_capBytes = static_cast<std::int64_t>(read(setting::MaxSiteMB)) * 1024 * 1024;
+    m_capMinutes = read(setting::MaxMinutes);
     PrepareSession(problems);
-    for (const std::string& problem : problems) m_frame.ShowMessage(problem);
 
     const std::string address = m_frame.AddressText();
     if (m_nInternetArea >= 0 && m_nInternetArea <= 2) {
@@ -107,6 +112,18 @@ void CVandorDoc::PrepareStart() {
         m_AreaPrefix = parts.host;
         if (m_nInternetArea == 0) m_AreaPrefix += parts.directory;
     }
+}
+
+void CVandorDoc::PrepareStart() {
+    m_startedThisRun.clear();
+    ReapFinishedWorkers();
+    m_frame.SavePane(0);
+
+    PartFiles::StartRun();
+    std::vector<std::string> problems;
+    ReadStartSettings(problems);
+    for (const std::string& problem : problems) m_frame.ShowMessage(problem);
+    m_startedAt = CurrentClock().Monotonic();
 
     IndexPageCounter = 1;
 }
@@ -137,6 +154,27 @@ void CVandorDoc::PrepareSession(std::vector<std::string>& problems) {
             m_download.SetCredentials(std::move(credentials));
         }
     }
+}
+
+std::string CVandorDoc::CapReached() const {
+    if (m_capBytes > 0 && m_frame.Counters().m_nBytes.load() >= m_capBytes)
+        return std::to_string(m_capBytes / (1024 * 1024)) + " MB reached";
+    if (m_capMinutes > 0 &&
+        CurrentClock().Monotonic() - m_startedAt >= std::chrono::minutes(m_capMinutes))
+        return std::to_string(m_capMinutes) + " minutes reached";
+    return {};
+}
+
+std::vector<std::string> CVandorDoc::Explain(const std::string& address) {
+    std::vector<std::string> problems;
+    ReadStartSettings(problems);
+    MyParser parser;
+    FillParser(parser, 0);
+    const std::string start = NormalizeUrl(m_frame.AddressText());
+    const std::string asked = NormalizeUrl(address);
+    std::vector<std::string> lines = parser.Explain(asked, asked == start);
+    lines.insert(lines.begin(), problems.begin(), problems.end());
+    return lines;
 }
 
 void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {
@@ -200,7 +238,18 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index,
     worker->m_Folder = m_DownloadFolder;
     worker->m_StartUrl = startAddress;
     worker->m_StartDelay = startDelay;
-    MyParser& parser = worker->m_Parser;
+    FillParser(worker->m_Parser, index);
+    try {
+        worker->Start();
+    } catch (const std::system_error&) {
+        m_frame.ShowMessage("Thread not created by CreateThread");
+        return;
+    }
+    m_startedThisRun.push_back(worker.get());
+    m_workers.push_back(std::move(worker));
+}
+
+void CVandorDoc::FillParser(MyParser& parser, int index) {
     parser.m_pList = &m_ElemList;
     parser.m_Index = index;
     parser.m_Area = m_nInternetArea;
@@ -220,14 +269,7 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index,
     parser.m_pStatus = m_status;
     parser.m_pAbandon = &m_bAbandon;
     parser.m_pDownload = &m_download;
-    try {
-        worker->Start();
-    } catch (const std::system_error&) {
-        m_frame.ShowMessage("Thread not created by CreateThread");
-        return;
-    }
-    m_startedThisRun.push_back(worker.get());
-    m_workers.push_back(std::move(worker));
+    parser.m_pPolicy = &m_policy;
 }
 
 bool CVandorDoc::CanCloseFrame() {

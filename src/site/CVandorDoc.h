@@ -11,9 +11,11 @@
 #include "engine/DownloadLimits.h"
 #include "engine/DownloadSession.h"
 #include "engine/ElemList.h"
+#include "engine/DownloadPolicy.h"
 
 class DownloadEvents;
 class FrameServices;
+class MyParser;
 class OneThread;
 class PageView;
 
@@ -74,6 +76,16 @@ class CVandorDoc {
 
     bool IsRunning() const { return m_bRunning != 0; }
 
+    // The reason a cap of this run ("MaxSiteMB", "MaxMinutes") has been reached, as the
+    // summary gives it ("500 MB reached"); "" while none is. A front end stops the download
+    // as Stop does once it is not "".
+    std::string CapReached() const;
+    // How address would be decided by a download started now with the settings and the
+    // address text: a line per test and the verdict. robots.txt is asked live, nothing else.
+    std::vector<std::string> Explain(const std::string& address);
+    // The robots.txt, back-off, cap and rule state of the current (or last) run.
+    DownloadPolicy& Policy() { return m_policy; }
+
     // The download folder as a start reads it: "DownloadFolder", the default folder when
     // that is empty, always ending in '/'.
     static std::string ReadDownloadFolder();
@@ -93,6 +105,8 @@ class CVandorDoc {
     DownloadLimits m_Limits;  // of the current run, copied into each worker
 
   private:
+    void ReadStartSettings(std::vector<std::string>& problems);
+    void FillParser(MyParser& parser, int index);
     void StopAndWaitForWorkers();
     void Start();
     void PrepareStart();
@@ -108,6 +122,11 @@ class CVandorDoc {
     DownloadEvents* m_status;
     std::vector<PageView*> m_views;
     DownloadSession m_download;                         // outlives the workers below
+    // Before the workers: they reach it until they are joined.
+    DownloadPolicy m_policy;
+    std::int64_t m_capBytes = 0;    // "MaxSiteMB" in bytes, 0 none
+    int m_capMinutes = 0;           // "MaxMinutes", 0 none
+    std::chrono::milliseconds m_startedAt{0};
     std::atomic<bool> m_bAbandon{false};                // watched by the sessions of every worker
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
     std::vector<const OneThread*> m_startedThisRun;

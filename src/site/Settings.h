@@ -71,6 +71,16 @@ inline constexpr IntSetting MaxSegmentRepeats{"MaxSegmentRepeats", 3};
 inline constexpr TextSetting CookieFile{"CookieFile"};
 // Extra request header lines, each ended by the two characters "\n" (RequestHeaders.h).
 inline constexpr TextSetting ExtraHeaders{"ExtraHeaders"};
+// A polite copy: robots.txt and meta robots obeyed, a server's wait honoured up to two
+// minutes; no cap on workers per server, rate, size or time unless asked (0).
+inline constexpr IntSetting FollowRobots{"FollowRobots", 1, 0, 1};
+inline constexpr IntSetting MaxRetryWaitSeconds{"MaxRetryWaitSeconds", 120};
+inline constexpr IntSetting MaxPerServer{"MaxPerServer", 0};
+inline constexpr IntSetting MaxKBPerSecond{"MaxKBPerSecond", 0};
+// Take and leave rules, one line ("" none); longer than other texts, see GetSetupText.
+inline constexpr TextSetting Rules{"Rules"};
+inline constexpr IntSetting MaxSiteMB{"MaxSiteMB", 0};
+inline constexpr IntSetting MaxMinutes{"MaxMinutes", 0};
 }  // namespace setting
 
 // Path of the settings file: the override set below, else $TRAWLIX_INI, else
