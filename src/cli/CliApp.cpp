@@ -20,6 +20,7 @@
 #include "cli/StopSignal.h"
 #include "engine/PartFiles.h"
 #include "engine/UserInfo.h"
+#include "engine/UrlUtils.h"
 #include "site/CVandorDoc.h"
 #include "site/ChangeReport.h"
 #include "site/CookieFile.h"
@@ -115,6 +116,23 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         return RunExport(doc, *options.exportFolder, out, err,
                          !options.quiet && ::isatty(fileno(out)) == 1);
     }
+    if (options.why) {
+        CliFrame frame(err);
+        CVandorDoc doc(frame, nullptr, nullptr, nullptr);
+        doc.OnNewDocument();
+        if (options.openFile) {
+            if (const std::string message = doc.OpenFrom(*options.openFile); !message.empty()) {
+                Print(err, message + "\n");
+                return kExitDocument;
+            }
+        }
+        frame.SetAddressText(
+            options.url.value_or(options.openFile ? doc.m_StartAddress : *options.why));
+        std::string text = *options.why + "\n";
+        for (const std::string& line : doc.Explain(*options.why)) text += "  " + line + "\n";
+        Print(out, text);
+        return kExitDone;
+    }
     if (const std::string problem = DownloadFolderProblem(CVandorDoc::ReadDownloadFolder());
         !problem.empty()) {
         Print(err, "trawlix-cli: " + problem + "\n");
@@ -137,6 +155,10 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     ChangeCounts changes;
     std::string reportError;
     bool hadCredentials = false;
+    std::vector<RobotsCache::Refusal> refused;
+    std::vector<std::string> robotsProblems;
+    std::string capReason;
+    std::string startAddress;
     {
         CVandorDoc doc(frame, nullptr, &progress, &progress);
         doc.OnNewDocument();
@@ -159,7 +181,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
             doc.Download().SetCredentials(std::move(credentials));
         }
 
-        end = CliDownload(doc, frame, progress, out, err, display).Run();
+        CliDownload download(doc, frame, progress, out, err, display);
+        end = download.Run();
+        capReason = download.CapReason();
         if (end == CliDownload::End::Abandoned) {
             // Workers are still in a transfer: leave without waiting for them or saving.
             Print(err, "trawlix-cli: stopped without waiting for the workers\n");
@@ -170,6 +194,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         }
         report = ReportOf(doc.m_ElemList);
         changes = CountChanges(doc.m_ElemList);
+        refused = doc.Policy().robots.Refused();
+        robotsProblems = doc.Policy().robots.Problems();
+        startAddress = NormalizeUrl(doc.m_StartAddress);
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
         if (options.reportFile) {
             if (const std::error_code error =
@@ -189,9 +216,23 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         SummaryLine(counters.m_nFound.load(), counters.m_nFetched.load(), counters.m_nBytes.load());
     if (end == CliDownload::End::Interrupted) summary += " (interrupted)";
     if (end == CliDownload::End::DiskFull) summary += " (stopped: disk full)";
+    if (end == CliDownload::End::Capped) summary += " (stopped: " + capReason + ")";
+    if (!refused.empty())
+        summary += ", " + GroupedCount(refused.size()) +
+                   (refused.size() == 1 ? " address" : " addresses") + " refused by robots.txt";
     Print(out, summary + "\n");
     // An update says what it found; a first copy has only new elements to tell of.
     if (options.openFile) Print(out, ChangeLine(changes) + "\n");
+    for (const std::string& problem : robotsProblems) Print(err, "trawlix-cli: " + problem + "\n");
+    for (const RobotsCache::Refusal& refusal : refused) {
+        const std::string why = refusal.rule.empty() ? "" : " (" + refusal.rule + ")";
+        if (refusal.address == startAddress)
+            Print(err, "trawlix-cli: the start address " + refusal.address +
+                           " is refused by robots.txt" + why +
+                           "; --no-robots copies it all the same\n");
+        else
+            Print(out, "  refused by robots.txt: " + refusal.address + why + "\n");
+    }
     if (end == CliDownload::End::DiskFull)
         Print(err, "trawlix-cli: " + progress.DiskFullMessage() + "\n");
     if (end == CliDownload::End::Drained && counters.m_nFetched.load() == 0)

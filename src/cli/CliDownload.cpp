@@ -65,6 +65,11 @@ CliDownload::End CliDownload::Run() {
             end = End::DiskFull;
             break;
         }
+        if (std::string cap = m_doc.CapReached(); !cap.empty()) {
+            m_capReason = std::move(cap);
+            end = End::Capped;
+            break;
+        }
         if (m_doc.IsDrained()) break;
         // Without a worker (none could be started) no element will ever be taken: the
         // download has gone as far as it can.

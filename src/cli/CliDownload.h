@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "cli/ProgressRender.h"
 
@@ -21,17 +22,21 @@ class CliDownload {
         Interrupted,  // stopped by a signal; the workers finished their elements
         DiskFull,     // stopped because the download folder is full
         Abandoned,    // a further signal while the workers were still finishing
+        Capped,       // stopped at "MaxSiteMB" or "MaxMinutes"; CapReason() says which
     };
 
     // display: draw the progress display into out (a terminal). err gets the notice of a stop.
     CliDownload(CVandorDoc& doc, CliFrame& frame, const ProgressState& progress, std::FILE* out,
                 std::FILE* err, bool display);
     CliDownload(const CliDownload&) = delete;
+    // After Run ended with Capped: "500 MB reached" or "30 minutes reached".
+    const std::string& CapReason() const { return m_capReason; }
     CliDownload& operator=(const CliDownload&) = delete;
 
     End Run();
 
   private:
+    std::string m_capReason;
     void Tick();
     void Draw();
     // Runs the tick and the drawing that are due, then waits until the next is due or a

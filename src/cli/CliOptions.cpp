@@ -7,6 +7,7 @@
 
 #include "engine/Globals.h"
 #include "engine/RequestHeaders.h"
+#include "engine/RuleList.h"
 #include "site/Settings.h"
 
 namespace {
@@ -22,6 +23,8 @@ std::optional<long long> ParseNumber(const std::string& text) {
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return std::min<long long>(value, std::numeric_limits<int>::max());
 }
+
+constexpr long long kIntMax = std::numeric_limits<int>::max();
 
 struct NumberOption {
     const char* name;
@@ -40,7 +43,20 @@ const NumberOption kNumberOptions[] = {
     {"--depth", &CliOptions::depth, 0, 65535, false, "a number from 0 to 65535"},
     {"--codepage", &CliOptions::codePage, 0, 2, false, "0, 1 or 2"},
     {"--port", &CliOptions::port, 0, 65535, false, "a number from 0 to 65535"},
+    {"--max-retry-wait", &CliOptions::maxRetryWait, 0, kIntMax, false, "a number of seconds"},
+    {"--max-per-server", &CliOptions::maxPerServer, 0, kIntMax, false, "a number from 0"},
+    {"--max-kb-per-second", &CliOptions::maxKBPerSecond, 0, kIntMax, false, "a number from 0"},
+    {"--max-site-mb", &CliOptions::maxSiteMB, 0, kIntMax, false, "a number from 0"},
+    {"--max-minutes", &CliOptions::maxMinutes, 0, kIntMax, false, "a number from 0"},
 };
+
+// Options that add a rule to the list: the prefix put before the value.
+struct RuleOption {
+    const char* name;
+    const char* prefix;
+};
+
+const RuleOption kRuleOptions[] = {{"--rule", ""}, {"--include", "+"}, {"--exclude", "-"}};
 
 struct TextOption {
     const char* name;
@@ -97,6 +113,10 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
             options.quiet = true;
             continue;
         }
+        if (arg == "--no-robots") {
+            options.noRobots = true;
+            continue;
+        }
         if (arg == "--css") {
             options.css = true;
             continue;
@@ -141,7 +161,11 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         const NumberOption* number = nullptr;
         for (const auto& option : kNumberOptions)
             if (name == option.name) number = &option;
-        if (!text && !number) {
+        const RuleOption* rule = nullptr;
+        for (const auto& option : kRuleOptions)
+            if (name == option.name) rule = &option;
+        const bool why = name == "--why";
+        if (!text && !number && !rule && !why) {
             fail("unknown option: " + arg);
             continue;
         }
@@ -151,6 +175,19 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 continue;
             }
             value = args[++i];
+        }
+        if (why) {
+            options.why = *value;
+            continue;
+        }
+        if (rule) {
+            const std::string written = rule->prefix + *value;
+            if (const std::string problem = RuleList::RuleProblem(written); !problem.empty()) {
+                fail(name + ": " + problem);
+                continue;
+            }
+            options.rules.push_back(written);
+            continue;
         }
         if (text) {
             if (value->empty()) {
@@ -186,7 +223,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         fail("--serve takes a folder and --port N only, no URL, --open, --export or --save");
     if (result.error.empty() && options.port && !options.serveFolder)
         fail("--port goes with --serve DIR");
-    if (result.error.empty() && !options.help && !options.version && !options.url &&
+    if (result.error.empty() && !options.help && !options.version && !options.url && !options.why &&
         !options.openFile && !options.serveFolder)
         fail("no start address: give a URL or --open FILE");
     if (result.error.empty() && options.exportFolder && (!options.openFile || options.url))
@@ -253,6 +290,18 @@ std::string CliUsage() {
            "(overrides\n"
            "                    \"ExtraHeaders\"); Host, If-Modified-Since and "
            "Accept-Charset are refused\n"
+           "  --no-robots       copy what robots.txt and nofollow pages refuse "
+           "(\"FollowRobots\" 0)\n"
+           "  --rule R          a take (+PATTERN, +type:MIME) or leave (-PATTERN, -type:MIME)\n"
+           "                    rule; repeatable, the last matching rule decides (replaces "
+           "\"Rules\")\n"
+           "  --include P       the rule +P;  --exclude P  the rule -P\n"
+           "  --max-per-server N     workers busy on one server at once, 0 no cap\n"
+           "  --max-kb-per-second N  receive rate of the whole download, 0 no cap\n"
+           "  --max-retry-wait N     longest wait given to a 429 or 503 answer, in seconds\n"
+           "  --max-site-mb N   stop after N MB received; --max-minutes N  stop after N minutes\n"
+           "  --why ADDRESS     print how ADDRESS would be decided by this download (the URL is\n"
+           "                    its start) and fetch nothing but robots.txt\n"
            "  --quiet           no progress display\n"
            "  --help, --version\n"
            "\n"

@@ -26,7 +26,16 @@ struct CliOptions {
     std::optional<std::string> passwordFile;  // --password-file: its first line
     bool askPassword = false;                 // --ask-password: asked on the terminal
     std::vector<std::string> headers;         // --header, each "Name: value"; "ExtraHeaders"
+    std::optional<int> maxRetryWait;          // --max-retry-wait, overrides "MaxRetryWaitSeconds"
+    std::optional<int> maxPerServer;          // --max-per-server, overrides "MaxPerServer"
+    std::optional<int> maxKBPerSecond;        // --max-kb-per-second, overrides "MaxKBPerSecond"
+    std::optional<int> maxSiteMB;             // --max-site-mb, overrides "MaxSiteMB"
+    std::optional<int> maxMinutes;            // --max-minutes, overrides "MaxMinutes"
+    // --rule R, --include P (+P) and --exclude P (-P), in order; they replace "Rules".
+    std::vector<std::string> rules;
+    std::optional<std::string> why;  // --why: explain how the address would be decided
     std::optional<std::string> url;
+    bool noRobots = false;      // --no-robots: "FollowRobots" off
     bool css = false;           // --css: "FollowStyleSheets" on
     bool noRequisites = false;  // --no-requisites: "PageRequisites" off
     bool keepQueries = false;   // --keep-queries: "KeepQueries" on

@@ -12,6 +12,7 @@
 
 #include "cli/CliOptions.h"
 #include "engine/RequestHeaders.h"
+#include "engine/RuleList.h"
 #include "site/IniFile.h"
 #include "site/Settings.h"
 
@@ -120,6 +121,13 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
     if (options.cookies) setString(setting::CookieFile.key, AbsolutePath(*options.cookies));
     if (!options.headers.empty())
         setString(setting::ExtraHeaders.key, JoinHeaderSetting(options.headers));
+    if (options.noRobots) setInt(setting::FollowRobots.key, 0);
+    if (options.maxRetryWait) setInt(setting::MaxRetryWaitSeconds.key, *options.maxRetryWait);
+    if (options.maxPerServer) setInt(setting::MaxPerServer.key, *options.maxPerServer);
+    if (options.maxKBPerSecond) setInt(setting::MaxKBPerSecond.key, *options.maxKBPerSecond);
+    if (options.maxSiteMB) setInt(setting::MaxSiteMB.key, *options.maxSiteMB);
+    if (options.maxMinutes) setInt(setting::MaxMinutes.key, *options.maxMinutes);
+    if (!options.rules.empty()) setString(setting::Rules.key, RuleList::JoinLine(options.rules));
     if (!set) {
         // The download would silently run on the settings the options were meant to replace.
         error = "cannot write the options into the private settings copy " + path;

@@ -163,6 +163,8 @@ class MyParser {
     // The last page asked for its references not to be followed (X-Robots-Tag or meta).
     bool m_NoFollow = false;
     DownloadPolicy* m_pPolicy = nullptr;  // null: no robots.txt, back-off, caps or rules
+    // How an element RobotsAllow refused counts: left on purpose, or failed with its server.
+    FetchFailure m_RobotsRefusal = FetchFailure::Left;
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;

@@ -60,8 +60,7 @@ bool SaysNoFollow(std::string_view directives) {
             }
             item = ascii::Trim(item.substr(colon + 1));
         }
-        if (ascii::EqualsNoCase(item, "nofollow") || ascii::EqualsNoCase(item, "none"))
-            return true;
+        if (ascii::EqualsNoCase(item, "nofollow") || ascii::EqualsNoCase(item, "none")) return true;
         start = end + 1;
     }
     return false;
@@ -84,8 +83,7 @@ bool MyParser::IsNoFollowMeta(std::string_view tag) {
     if (!ascii::StartsWithNoCase(tag, "meta") || tag.size() < 5 || !ascii::IsBlank(tag[4]))
         return false;
     const std::string_view name = AttributeValue(tag, "name");
-    if (!ascii::EqualsNoCase(name, "robots") && !ascii::EqualsNoCase(name, "trawlix"))
-        return false;
+    if (!ascii::EqualsNoCase(name, "robots") && !ascii::EqualsNoCase(name, "trawlix")) return false;
     return SaysNoFollow(AttributeValue(tag, "content"));
 }
 
@@ -147,18 +145,16 @@ bool MyParser::RobotsAllow(const std::string& address, std::vector<std::string>*
         key,
         [&] {
             const UrlParts parts = SplitUrl(address, address);
-            std::string server = parts.host.size() > 3
-                                     ? parts.host.substr(2, parts.host.size() - 3)
-                                     : std::string();
+            std::string server =
+                parts.host.size() > 3 ? parts.host.substr(2, parts.host.size() - 3) : std::string();
             if (ascii::StartsWithNoCase(address, "https:")) server = "https://" + server;
             return FetchRobots(server);
         },
         &fetched);
     if (fetched) {
         if (entry.robots.CrawlDelaySeconds() > 0)
-            m_pPolicy->pacing.SetSpacing(
-                key, std::chrono::milliseconds(
-                         static_cast<long>(entry.robots.CrawlDelaySeconds() * 1000)));
+            m_pPolicy->pacing.SetSpacing(key, std::chrono::milliseconds(static_cast<long>(
+                                                  entry.robots.CrawlDelaySeconds() * 1000)));
         if (!entry.problem.empty() && m_pStatus) m_pStatus->SessionStatus(entry.problem);
     }
     const RobotsTxt::Verdict verdict = entry.robots.Check(PathAndQuery(address));
@@ -167,7 +163,8 @@ bool MyParser::RobotsAllow(const std::string& address, std::vector<std::string>*
                      : std::string();
     if (explain) {
         std::string line = "robots.txt (" + key + "/robots.txt, ";
-        line += entry.status == 0 ? std::string("no answer") : "status " + std::to_string(entry.status);
+        line +=
+            entry.status == 0 ? std::string("no answer") : "status " + std::to_string(entry.status);
         line += "): ";
         line += verdict.allowed ? "allowed" : "refused";
         if (!rule.empty())
@@ -179,6 +176,11 @@ bool MyParser::RobotsAllow(const std::string& address, std::vector<std::string>*
         explain->push_back(line);
     }
     if (!verdict.allowed && !explain) m_pPolicy->robots.NoteRefused(address, rule);
+    // A server whose robots.txt could not be had is not the user's choice: its elements fail
+    // as the server did, unreachable (no answer) or refusing (5xx).
+    m_RobotsRefusal = !entry.robots.DisallowsAll() ? FetchFailure::Left
+                      : entry.status == 0          ? FetchFailure::Network
+                                                   : FetchFailure::Refused;
     return verdict.allowed;
 }
 

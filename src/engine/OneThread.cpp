@@ -153,7 +153,7 @@ void OneThread::ProcessNext() {
         if (sElemList* element = m_pElements->Find(address)) {
             element->m_bInWork = 0;
             element->m_bDone = 1;
-            element->m_nFailure = FetchFailure::Left;
+            element->m_nFailure = m_Parser.m_RobotsRefusal;
         }
         return;
     }

@@ -128,7 +128,8 @@ TEST_F(CliEndToEnd, SavedDocumentBringsTheCopyUpToDate) {
     server.Serve("/c.html", changed);
     server.ClearRequests();
 
-    result = Run({"--folder", downloads.path(), "--types", "1", "--open", tlx});
+    // Only the elements' own requests are counted: robots.txt stays out of the way.
+    result = Run({"--folder", downloads.path(), "--types", "1", "--no-robots", "--open", tlx});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Copied(downloads.path()), textAndGraphics);
     EXPECT_EQ(ReadFile(downloads / (server.host() + "/c.html")), "<p>c, changed</p>");
@@ -193,8 +194,8 @@ TEST_F(CliEndToEnd, SignalStopsTheDownloadAfterTheElementsInWork) {
         TempDir folder, runFolder;
         const std::string tlx = runFolder / "site.tlx";
         server.ClearRequests();
-        CliProcess cli({"--folder", folder.path(), "--types", "2", "--threads", "2", "--save", tlx,
-                        server.url("/index.html")},
+        CliProcess cli({"--folder", folder.path(), "--types", "2", "--threads", "2", "--no-robots",
+                        "--save", tlx, server.url("/index.html")},
                        runFolder.path());
         ASSERT_TRUE(server.WaitForRequests(2, std::chrono::seconds(20)));
         cli.Signal(number);

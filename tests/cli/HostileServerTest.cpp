@@ -79,7 +79,8 @@ class HostileServer : public ::testing::Test {
         WriteFile(run / "hostile.ini", "[Setup]\n" + moreSettings + "DownloadFolder=" + folder +
                                            "\nFileTypesArea=2\nInternetArea=0\nReferDepth=1\n"
                                            "NumberOfTreads=4\nTimeOut=30\nDelay=0\n"
-                                           "RetryNumder=1\nTransferTimeOut=2\nMaxFileKB=1024\n");
+                                           "RetryNumder=1\nTransferTimeOut=2\nMaxFileKB=1024\n"
+                                           "FollowRobots=0\n");
         return clitest::CliProcess({"--settings", run / "hostile.ini", server.url("/index.html")},
                                    run.path(), terminal)
             .Wait(std::chrono::minutes(3));
