@@ -4,12 +4,12 @@
 
 #include "engine/BlockCopy.h"
 #include "engine/DownloadEvents.h"
+#include "engine/DownloadPolicy.h"
 #include "engine/FtpConnection.h"
 #include "engine/FtpFile.h"
 #include "engine/FtpFileFind.h"
 #include "engine/Globals.h"
 #include "engine/InternetErrors.h"
-#include "engine/DownloadPolicy.h"
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
 #include "engine/UrlUtils.h"

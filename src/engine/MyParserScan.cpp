@@ -320,8 +320,7 @@ bool MyParser::Decide(std::string_view address, std::string_view combined,
     const std::string_view path = combined.substr(parts.scheme.size() + parts.host.size(),
                                                   parts.directory.size() + parts.file.size());
     // The trap guards hold whatever a rule says: an endless address stays endless.
-    const bool trap =
-        IsTrapPath(path, m_Limits.maxPathSegments, m_Limits.maxSegmentRepeats);
+    const bool trap = IsTrapPath(path, m_Limits.maxPathSegments, m_Limits.maxSegmentRepeats);
     const bool take = !trap && (rule ? rule->take : inArea && wantedType && deepEnough);
     if (explain) {
         const char* const kAreas[] = {"this address and below", "this server", "all references"};
@@ -333,15 +332,16 @@ bool MyParser::Decide(std::string_view address, std::string_view combined,
                             : m_FileTypes == 1 ? "text and graphics"
                                                : "all files") +
                            "): " + (wantedType ? "wanted" : "not wanted"));
-        explain->push_back(
-            m_Area == 2 && depth > 0
-                ? "depth: " + std::to_string(depth) + " step(s) away from the start server, " +
-                      std::to_string(m_MaxDepth) + " allowed: " + (deepEnough ? "near enough" : "too far")
-                : std::string("depth: not counted here"));
+        explain->push_back(m_Area == 2 && depth > 0
+                               ? "depth: " + std::to_string(depth) +
+                                     " step(s) away from the start server, " +
+                                     std::to_string(m_MaxDepth) +
+                                     " allowed: " + (deepEnough ? "near enough" : "too far")
+                               : std::string("depth: not counted here"));
         explain->push_back(std::string("trap guards: ") +
                            (trap ? "an endless address (too many segments or repeats)" : "passed"));
-        explain->push_back(rule ? "rules: rule " + std::to_string(rule->index) + " \"" + rule->text +
-                                      "\" " + (rule->take ? "takes" : "leaves") + " it"
+        explain->push_back(rule ? "rules: rule " + std::to_string(rule->index) + " \"" +
+                                      rule->text + "\" " + (rule->take ? "takes" : "leaves") + " it"
                                 : std::string("rules: none matches"));
     }
     return take;

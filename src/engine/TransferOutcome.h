@@ -31,7 +31,7 @@ struct TransferOutcome {
     std::uint64_t received = 0;
     std::uint64_t written = 0;
     std::optional<std::uint64_t> expected;  // the length the answer announced
-    bool left = false;  // a type rule left the answer after its headers
+    bool left = false;                      // a type rule left the answer after its headers
 
     // The whole body arrived, every byte of it was written, and the file was closed and put
     // in place under its name.

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/DownloadLimits.h"
+#include "engine/DownloadPolicy.h"
 #include "engine/DownloadSession.h"
 #include "engine/ElemList.h"
-#include "engine/DownloadPolicy.h"
 
 class DownloadEvents;
 class FrameServices;
@@ -121,11 +121,11 @@ class CVandorDoc {
     DownloadEvents* m_progress;
     DownloadEvents* m_status;
     std::vector<PageView*> m_views;
-    DownloadSession m_download;                         // outlives the workers below
+    DownloadSession m_download;  // outlives the workers below
     // Before the workers: they reach it until they are joined.
     DownloadPolicy m_policy;
-    std::int64_t m_capBytes = 0;    // "MaxSiteMB" in bytes, 0 none
-    int m_capMinutes = 0;           // "MaxMinutes", 0 none
+    std::int64_t m_capBytes = 0;  // "MaxSiteMB" in bytes, 0 none
+    int m_capMinutes = 0;         // "MaxMinutes", 0 none
     std::chrono::milliseconds m_startedAt{0};
     std::atomic<bool> m_bAbandon{false};                // watched by the sessions of every worker
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
