@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/ElemList.h"
 #include "engine/DownloadPolicy.h"
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
 #include "engine/TagReferences.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/Clock.h"
-#include "engine/ElemList.h"
 #include "engine/DownloadPolicy.h"
+#include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
 #include "engine/StyleSheetScanner.h"
