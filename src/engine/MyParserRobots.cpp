@@ -6,6 +6,7 @@
 #include "base/AsciiText.h"
 #include "engine/DownloadEvents.h"
 #include "engine/DownloadPolicy.h"
+#include "engine/DownloadSession.h"
 #include "engine/HttpConnection.h"
 #include "engine/HttpFile.h"
 #include "engine/InternetSession.h"
@@ -104,6 +105,11 @@ RobotsCache::Answer MyParser::FetchRobots(const std::string& server) {
         file = connection->OpenRequest("GET", "/robots.txt", nullptr,
                                        static_cast<std::uintptr_t>(m_Index), nullptr, nullptr,
                                        kFlagReload | kFlagNoCacheWrite | kFlagTransferBinary);
+        // The user's header lines go with every request of the download, this one included.
+        if (const DownloadSession* download = m_pSession->GetDownloadSession()) {
+            for (const std::string& line : download->ExtraHeaders())
+                file->AddRequestHeaders(line, kAddReqFlagAddIfNew);
+        }
         file->SendRequest();
         answer.status = file->QueryInfoStatusCode();
         if (answer.status >= 200 && answer.status < 300) {

@@ -64,7 +64,7 @@ class LoginCopy : public ::testing::Test {
         std::vector<Request> pages;
         for (const Request& request : server.Requests()) {
             if (request.target.rfind("/login", 0) != 0 && request.target.rfind("/basic", 0) != 0 &&
-                request.target.rfind("/digest", 0) != 0)
+                request.target.rfind("/digest", 0) != 0 && request.target != "/robots.txt")
                 pages.push_back(request);
         }
         return pages;
