@@ -66,7 +66,9 @@ class NginxUpdate : public ::testing::Test {
     }
 
     ProcessResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--quiet", "--folder", folder.path(), "--threads", "2"});
+        // The server's log is compared with the pages alone: no robots.txt request among them.
+        args.insert(args.begin(),
+                    {"--quiet", "--folder", folder.path(), "--threads", "2", "--no-robots"});
         return RunCli(args, run.path());
     }
 
@@ -140,7 +142,7 @@ TEST_F(NginxUpdate, GzipMovesFewerBytesAndStoresTheSameFiles) {
     for (const bool compressed : {true, false}) {
         TempDir into;
         const std::size_t before = nginx->Answers().size();
-        std::vector<std::string> args = {"--quiet", "--folder", into.path(),
+        std::vector<std::string> args = {"--quiet", "--folder", into.path(), "--no-robots",
                                          nginx->url("/index.html")};
         if (!compressed) args.insert(args.begin(), {"--settings", run / "plain.ini"});
         const ProcessResult result = RunCli(args, run.path());
