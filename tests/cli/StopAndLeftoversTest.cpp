@@ -72,8 +72,9 @@ class StopAndLeftoversByKind : public StopAndLeftovers,
 
 TEST_P(StopAndLeftoversByKind, FirstSignalIsAnnouncedSecondAbandonsAndLeavesNoPartFiles) {
     const bool named = GetParam();
+    // The requests waited for are the pages': no robots.txt among them.
     CliProcess cli({"--quiet", "--folder", folder.path(), "--types", "2", "--threads", "3",
-                    server.url("/index.html")},
+                    "--no-robots", server.url("/index.html")},
                    run.path(), false,
                    {named ? "TRAWLIX_TEMP_FILES=named" : "TRAWLIX_TEMP_FILES=unnamed"});
     ASSERT_TRUE(server.WaitForRequests(3, std::chrono::seconds(20)));
