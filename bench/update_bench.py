@@ -4,8 +4,9 @@
 
 For each `if_modified_since` mode of nginx (`exact`, its default, and `before`) the site is
 copied once with trawlix-cli (--save) and once with wget2, then brought up to date with
-`trawlix-cli --open` and `wget2 -N`; both copiers run under faketime on the 5th of the month, a
-day whose date has one digit. The runner counts the answers and the body bytes nginx sent for
+`trawlix-cli --open` and `wget2 -N`; trawlix-cli runs under faketime on the 5th of the month, a
+day whose date has one digit (wget2 on the real clock: faketime also moves the times of its
+files, which its re-checks send). The runner counts the answers and the body bytes nginx sent for
 each update (from its access log) and the wall time. Then nginx serves the site with `gzip on`
 for HTML and CSS and trawlix-cli makes a first copy with "Compression" 1 and one with 0; the
 bytes sent are compared and the stored files checked against the site, byte for byte.
@@ -51,8 +52,8 @@ class ConfiguredNginx(runner.Nginx):
     def mark(self):
         return os.path.getsize(self.log) if os.path.exists(self.log) else 0
 
-    def since(self, mark):
-        """(answers, 304 answers, body bytes) logged after mark."""
+    def since(self, mark, text_only=False):
+        """(answers, 304 answers, body bytes) logged after mark; text_only: of HTML and CSS."""
         answers = not_modified = sent = 0
         with open(self.log, "rb") as f:
             f.seek(mark)
@@ -63,6 +64,9 @@ class ConfiguredNginx(runner.Nginx):
                 if len(fields) < 3:
                     continue
                 status, size = fields[2].split()[:2]
+                target = fields[1].split()[1] if len(fields[1].split()) > 1 else b""
+                if text_only and not (target.endswith((b".html", b".css", b"/"))):
+                    continue
                 answers += 1
                 not_modified += status == b"304"
                 sent += int(size) if size.isdigit() else 0
@@ -84,20 +88,40 @@ def timed(cmd, log_path):
     return code, time.perf_counter() - start
 
 
+def median_run(cmd, out, nginx, reps, prepare=lambda: None):
+    """(exit, median seconds, answers, 304 answers, bytes) over reps runs of an update; the
+    counts are those of the last run (an unchanged site answers every run alike)."""
+    times = []
+    for _ in range(reps):
+        prepare()
+        mark = nginx.mark()
+        code, seconds = timed(cmd, os.path.join(out, "update.log"))
+        times.append(seconds)
+        counts = nginx.since(mark)
+    return (code, sorted(times)[len(times) // 2]) + counts
+
+
 def site_bytes(root):
     return sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(root) for f in files)
 
 
 def same_files(copy_root, site_root):
-    """Files of the copy that differ from the site's, and files of the site missing."""
+    """Files of the copy that differ from the site's, and files of the site missing. A folder's
+    page (index.html, fetched as "folder/") is stored under a generated index_N.html."""
     differ = missing = 0
     for d, _, files in os.walk(site_root):
         for name in files:
             original = os.path.join(d, name)
             stored = os.path.join(copy_root, os.path.relpath(original, site_root))
-            if not os.path.exists(stored):
+            candidates = [stored]
+            if name == "index.html" and os.path.isdir(os.path.dirname(stored)):
+                folder = os.path.dirname(stored)
+                candidates += [os.path.join(folder, f) for f in os.listdir(folder)
+                               if runner.INDEX_NAME.match(f)]
+            present = [c for c in candidates if os.path.exists(c)]
+            if not present:
                 missing += 1
-            elif not filecmp.cmp(original, stored, shallow=False):
+            elif not any(filecmp.cmp(original, c, shallow=False) for c in present):
                 differ += 1
     return differ, missing
 
@@ -118,6 +142,7 @@ def main():
     parser.add_argument("--links", type=int, default=10)
     parser.add_argument("--workers", type=int, default=10)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--reps", type=int, default=5, help="runs of each update (median)")
     parser.add_argument("--cli", default=os.path.join(HERE, "..", "build-bench", "src", "cli",
                                                       "trawlix-cli"))
     parser.add_argument("--work", help="folder for the site and copies (default: temporary)")
@@ -143,25 +168,26 @@ def main():
             timed(cmd, os.path.join(out, "first.log"))
             for label, drop_validators in (("trawlix-cli --open", False),
                                            ("trawlix-cli --open, no validators file", True)):
-                if drop_validators and os.path.exists(tlx + ".validators"):
-                    os.remove(tlx + ".validators")
-                mark = nginx.mark()
+                def prepare(drop=drop_validators):
+                    if drop and os.path.exists(tlx + ".validators"):
+                        os.remove(tlx + ".validators")
+
                 cmd, clock = faked(trawlix(cli, ini, out, args.workers,
                                            ["--open", tlx, "--save", tlx]))
-                code, seconds = timed(cmd, os.path.join(out, "update.log"))
-                rows.append((mode, label, code, seconds) + nginx.since(mark))
+                rows.append((mode, label) + median_run(cmd, out, nginx, args.reps, prepare))
             if wget2_binary:
                 out2 = tempfile.mkdtemp(prefix=f"wget2-{mode}-", dir=work)
-                cmd, _ = faked(wget2(wget2_binary, url, out2, args.workers, ["-N"]))
+                # Under faketime the times of wget2's files move with the fake clock, so its
+                # If-Modified-Since would never be the server's date: it runs on the real one.
+                cmd = wget2(wget2_binary, url, out2, args.workers, ["-N"])
                 timed(cmd, os.path.join(out2, "first.log"))
-                mark = nginx.mark()
-                code, seconds = timed(cmd, os.path.join(out2, "update.log"))
-                rows.append((mode, "wget2 -N", code, seconds) + nginx.since(mark))
+                rows.append((mode, "wget2 -N") + median_run(cmd, out2, nginx, args.reps))
         finally:
             nginx.stop()
     print(f"\nUpdate of the unchanged site ({clock}), nginx default configuration but "
           "if_modified_since as given:\n")
-    print("| if_modified_since | copier | exit | seconds | answers | 304 | bytes re-sent | of the site |")
+    print("| if_modified_since | copier | exit | seconds (median) | answers | 304 | bytes re-sent | "
+          "of the site |")
     print("|---|---|---|---|---|---|---|---|")
     for mode, label, code, seconds, answers, not_modified, sent in rows:
         print(f"| {mode} | {label} | {code} | {seconds:.2f} | {answers} | {not_modified} | "
@@ -180,17 +206,21 @@ def main():
             code, seconds = timed(trawlix(cli, ini_c, out, args.workers, [url]),
                                   os.path.join(out, "copy.log"))
             answers, _, sent = nginx.since(mark)
+            text = nginx.since(mark, text_only=True)[2]
             differ, missing = same_files(runner.host_folder(out) or out, site_root)
-            gz_rows.append((compression, code, seconds, answers, sent, differ, missing))
+            gz_rows.append((compression, code, seconds, answers, sent, text, differ, missing))
     finally:
         nginx.stop()
     print("\nFirst copy from nginx with gzip on (HTML and CSS):\n")
-    print("| Compression | exit | seconds | answers | bytes sent | files differing | files missing |")
-    print("|---|---|---|---|---|---|---|")
-    for compression, code, seconds, answers, sent, differ, missing in gz_rows:
-        print(f"| {compression} | {code} | {seconds:.2f} | {answers} | {sent} | {differ} | {missing} |")
-    if len(gz_rows) == 2 and gz_rows[1][4]:
-        print(f"\ncompressed / identity bytes: {gz_rows[0][4] / gz_rows[1][4]:.3f}")
+    print("| Compression | exit | seconds | answers | bytes sent | of them HTML and CSS | "
+          "files differing | files missing |")
+    print("|---|---|---|---|---|---|---|---|")
+    for compression, code, seconds, answers, sent, text, differ, missing in gz_rows:
+        print(f"| {compression} | {code} | {seconds:.2f} | {answers} | {sent} | {text} | "
+              f"{differ} | {missing} |")
+    if len(gz_rows) == 2 and gz_rows[1][4] and gz_rows[1][5]:
+        print(f"\ncompressed / identity bytes: {gz_rows[0][4] / gz_rows[1][4]:.3f} in all, "
+              f"{gz_rows[0][5] / gz_rows[1][5]:.3f} for HTML and CSS")
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 0
