@@ -107,14 +107,11 @@ bool IsSrcsetName(std::string_view name) {
            SameText(name, "data-srcset");
 }
 
-// Whether the value of attribute `name` of tag `tag` is loaded with the page.
-bool IsRequisite(std::string_view tag, std::string_view name,
-                 const std::vector<Attribute>& attributes) {
+// Whether the value of attribute `name` of tag `tag` is loaded with the page; linkLoads: the
+// tag is a link whose types say the page loads its target.
+bool IsRequisite(std::string_view tag, std::string_view name, bool linkLoads) {
     if (SameText(name, "href") || SameText(name, "xlink:href")) {
-        if (SameText(tag, "link")) {
-            const Attribute* rel = Find(attributes, "rel");
-            return rel && LoadsLinkTarget(rel->value);
-        }
+        if (SameText(tag, "link")) return linkLoads;
         // SVG's pictures, reused shapes, filters' images and scripts.
         return SameText(tag, "image") || SameText(tag, "use") || SameText(tag, "feimage") ||
                SameText(tag, "script");
@@ -124,17 +121,8 @@ bool IsRequisite(std::string_view tag, std::string_view name,
            IsSrcsetName(name) || SameText(name, "poster") || SameText(name, "background");
 }
 
-// The attribute whose value holds the byte at `offset`, if any.
-const Attribute* Holding(const std::vector<Attribute>& attributes, std::size_t offset) {
-    for (const Attribute& attribute : attributes) {
-        if (offset >= attribute.valueAt && offset <= attribute.valueAt + attribute.value.size())
-            return &attribute;
-    }
-    return nullptr;
-}
-
-// The attribute name the Parts' substring search matched just before `offset`: the word that
-// ends at the '=' before the value.
+// The attribute name the eight-name search matched just before `offset`: the word that ends at
+// the '=' before the value.
 std::string_view NameBefore(std::string_view tag, std::size_t offset) {
     std::size_t end = tag.rfind('=', offset);
     if (end == std::string_view::npos) return {};
@@ -160,6 +148,7 @@ struct Scratch {
     std::vector<Attribute> attributes;
     std::vector<std::string_view> candidates;
     std::vector<TagReference> added;
+    std::vector<bool> replaced;  // by attribute: its values are read by their own rules
 };
 
 }  // namespace
@@ -221,49 +210,63 @@ void TagReferences(std::string_view tag, bool keepQueries, bool unquotedLast,
     // Values read by their own rules: what the eight-name search found inside them gives way.
     std::vector<TagReference>& added = scratch.added;
     added.clear();
-    std::vector<const Attribute*> replaced;
-    const bool refresh = SameText(name, "meta") && Find(attributes, "http-equiv") &&
-                         SameText(Trimmed(Find(attributes, "http-equiv")->value), "refresh");
-    for (const Attribute& attribute : attributes) {
+    std::vector<bool>& replaced = scratch.replaced;
+    replaced.assign(attributes.size(), false);
+    const Attribute* equiv = Find(attributes, "http-equiv");
+    const bool refresh =
+        SameText(name, "meta") && equiv && SameText(Trimmed(equiv->value), "refresh");
+    const Attribute* rel = SameText(name, "link") ? Find(attributes, "rel") : nullptr;
+    const bool linkLoads = rel && LoadsLinkTarget(rel->value);
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const Attribute& attribute = attributes[i];
         if (IsSrcsetName(attribute.name)) {
             SrcsetAddresses(attribute.value, scratch.candidates);
             for (std::string_view candidate : scratch.candidates)
                 added.push_back({CutValue(candidate, keepQueries), true});
-            replaced.push_back(&attribute);
+            replaced[i] = true;
         } else if ((SameText(attribute.name, "poster") && !attribute.value.empty()) ||
                    (SameText(attribute.name, "data") && SameText(name, "object"))) {
             added.push_back({CutValue(Trimmed(attribute.value), keepQueries), true});
         } else if (refresh && SameText(attribute.name, "content")) {
             const std::string_view address = RefreshAddress(attribute.value);
             if (!address.empty()) added.push_back({CutValue(address, keepQueries), false});
-            replaced.push_back(&attribute);
+            replaced[i] = true;
         } else if (unquotedLast && attribute.valueAt + attribute.value.size() == tag.size() &&
                    attribute.valueAt > 0 && tag[attribute.valueAt - 1] != '"' &&
                    tag[attribute.valueAt - 1] != '\'' && IsReferenceName(attribute.name)) {
             const std::string_view value = attribute.value.substr(
                 0, attribute.value.find_first_of(keepQueries ? "#,<>\"'" : "#,?&<>\"'"));
-            added.push_back({value, IsRequisite(name, attribute.name, attributes)});
+            added.push_back({value, IsRequisite(name, attribute.name, linkLoads)});
         }
     }
 
+    // Values and attributes both run left to right: one forward walk finds the attribute
+    // that holds each value, so a tag packed with attributes costs linear time.
+    std::size_t holder = 0;
     for (std::string_view value : scratch.values) {
         const std::size_t offset = static_cast<std::size_t>(value.data() - tag.data());
-        const Attribute* holder = Holding(attributes, offset);
-        if (holder && std::find(replaced.begin(), replaced.end(), holder) != replaced.end())
-            continue;
-        const std::string_view attribute = holder ? holder->name : NameBefore(tag, offset);
-        out.push_back({value, IsRequisite(name, attribute, attributes)});
+        while (holder < attributes.size() &&
+               attributes[holder].valueAt + attributes[holder].value.size() < offset)
+            ++holder;
+        const bool held = holder < attributes.size() && offset >= attributes[holder].valueAt;
+        if (held && replaced[holder]) continue;
+        const std::string_view attribute = held ? attributes[holder].name : NameBefore(tag, offset);
+        out.push_back({value, IsRequisite(name, attribute, linkLoads)});
     }
+    // The added values run left to right as well; one that starts where a found one does is
+    // the same reference.
+    const std::size_t found = out.size();
+    std::size_t next = 0;
     for (const TagReference& reference : added) {
         if (reference.value.empty()) continue;
-        const bool taken = std::any_of(out.begin(), out.end(), [&](const TagReference& other) {
-            return other.value.data() == reference.value.data();
-        });
-        if (!taken) out.push_back(reference);
+        while (next < found && out[next].value.data() < reference.value.data()) ++next;
+        if (next < found && out[next].value.data() == reference.value.data()) continue;
+        out.push_back(reference);
     }
-    std::stable_sort(out.begin(), out.end(), [](const TagReference& a, const TagReference& b) {
-        return a.value.data() < b.value.data();
-    });
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(found), out.end(),
+                       [](const TagReference& a, const TagReference& b) {
+                           return a.value.data() < b.value.data();
+                       });
 }
 
 void PageTagReferences(std::string_view page, bool keepQueries, bool unquotedLast,
