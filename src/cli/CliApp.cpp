@@ -199,15 +199,16 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         startAddress = NormalizeUrl(doc.m_StartAddress);
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
         if (options.reportFile) {
-            if (const std::error_code error =
+            if (const std::error_code written =
                     WriteFileAtomically(*options.reportFile, ReportLines(doc.m_ElemList)))
-                reportError = WriteFailureMessage(error, *options.reportFile);
+                reportError = WriteFailureMessage(written, *options.reportFile);
         }
         hadCredentials = doc.Download().HasCredentials();
         if (options.saveCookies) {
-            if (std::string error = SaveCookieFile(doc.Download().Cookies(), *options.saveCookies);
-                !error.empty())
-                saveError = saveError.empty() ? error : saveError + "\n" + error;
+            if (std::string cookieError =
+                    SaveCookieFile(doc.Download().Cookies(), *options.saveCookies);
+                !cookieError.empty())
+                saveError = saveError.empty() ? cookieError : saveError + "\n" + cookieError;
         }
     }
 

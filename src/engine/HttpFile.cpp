@@ -459,14 +459,14 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             } else if (name == "transfer-encoding") {
                 file->m_chunked = Lower(value).find("chunked") != std::string::npos;
             } else if (name == "content-length") {
-                std::uint64_t length = 0;
+                std::uint64_t declared = 0;
                 bool valid = !value.empty() && value.size() <= 19;
                 for (char c : value) {
                     if (c < '0' || c > '9') valid = false;
-                    if (valid) length = length * 10 + static_cast<std::uint64_t>(c - '0');
+                    if (valid) declared = declared * 10 + static_cast<std::uint64_t>(c - '0');
                 }
                 file->m_hasLength = valid;
-                file->m_length = length;
+                file->m_length = declared;
             }
         }
     } catch (...) {

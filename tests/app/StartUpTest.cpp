@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartUpWithBadFile,
                                            BadFile{
                                                "Truncated", std::string("\x05http:", 6), true,
                                                "An attempt was made to access %1 past its end."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StartUp, AboutBoxShowsTheVersionAndClosesWithOk) {
     ASSERT_TRUE(Start());

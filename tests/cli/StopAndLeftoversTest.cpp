@@ -101,7 +101,7 @@ TEST_P(StopAndLeftoversByKind, FirstSignalIsAnnouncedSecondAbandonsAndLeavesNoPa
 }
 
 INSTANTIATE_TEST_SUITE_P(TemporaryFiles, StopAndLeftoversByKind, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
+                         [](const auto& row) { return row.param ? "Named" : "Unnamed"; });
 
 TEST_F(StopAndLeftovers, RunRemovesPartFilesOfEndedProcessesOnlyInTheFoldersItWrites) {
     server.Serve("/index.html", {.body = "<html>x</html>"});

@@ -30,7 +30,7 @@ TEST_P(LocalFileKinds, ANewCopyAppearsWholeAndAloneWhenCommitted) {
     ASSERT_TRUE(file.Create(target)) << file.Error();
     ASSERT_TRUE(file.Write("<html>", 6));
     // Nothing under the name while the body arrives.
-    for (const std::string& file : ListFiles(folder.path())) EXPECT_NE(file, "d/page.html");
+    for (const std::string& listed : ListFiles(folder.path())) EXPECT_NE(listed, "d/page.html");
     ASSERT_TRUE(file.Write("</html>", 7));
     ASSERT_TRUE(file.Commit()) << file.Error();
     EXPECT_EQ(ReadFile(target), "<html></html>");
@@ -79,6 +79,6 @@ TEST_P(LocalFileKinds, FailuresKeepTheirReasonAndLeaveNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TemporaryFiles, LocalFileKinds, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+                         [](const auto& row) { return row.param ? "Unnamed" : "Named"; });
 
 }  // namespace

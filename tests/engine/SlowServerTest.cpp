@@ -129,7 +129,7 @@ TEST_P(SlowHeadTest, HeadersThatDoNotArriveWithinTheTimeOutFailTheRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SlowHeadTest, ::testing::ValuesIn(SlowHeads()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST(SlowServerTest, HeadersThatTrickleInWithinTheTimeOutAreAnAnswer) {
     TestHttpServer server;
@@ -175,7 +175,7 @@ TEST_P(SlowBodyTest, ABodySlowerThanTheLeastRateFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drips, SlowBodyTest, ::testing::ValuesIn(SlowBodies()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST(SlowServerTest, ALeastRateOfZeroKeepsTheRuleOfOneByteASecond) {
     TestHttpServer server;

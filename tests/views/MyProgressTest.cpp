@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    {0, 100, 0},
                                    0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MyProgress, SixteenRowsWithTheirIdsAndEmptyLabels) {
     MyProgress view;

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"SecondAnnouncementKeepsLeaf",
                  {{"root", 1}, {"p", 0}, {"p", 1}},
                  "root:2/2*\n p:3/3*\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class MyTreeDocument : public ::testing::Test {
   protected:
