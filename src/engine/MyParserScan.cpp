@@ -310,7 +310,8 @@ bool MyParser::Decide(std::string_view address, std::string_view combined,
     if (!explain && !rule && !wantedType) return false;
     depth = 0;
     bool deepEnough = true;
-    if (m_Area == 2 && !afterScheme.starts_with(m_AreaBase)) {
+    const bool offServer = m_Area == 2 && !afterScheme.starts_with(m_AreaBase);
+    if (offServer) {
         // A page's needs come along one level past the depth; its own references to other
         // servers are then dropped, since it stands at the depth.
         deepEnough = m_Depth < m_MaxDepth || needed;
@@ -332,12 +333,11 @@ bool MyParser::Decide(std::string_view address, std::string_view combined,
                             : m_FileTypes == 1 ? "text and graphics"
                                                : "all files") +
                            "): " + (wantedType ? "wanted" : "not wanted"));
-        explain->push_back(m_Area == 2 && depth > 0
-                               ? "depth: " + std::to_string(depth) +
-                                     " step(s) away from the start server, " +
-                                     std::to_string(m_MaxDepth) +
-                                     " allowed: " + (deepEnough ? "near enough" : "too far")
-                               : std::string("depth: not counted here"));
+        explain->push_back(offServer ? "depth: " + std::to_string(depth) +
+                                           " step(s) away from the start server, " +
+                                           std::to_string(m_MaxDepth) +
+                                           " allowed: " + (deepEnough ? "near enough" : "too far")
+                                     : std::string("depth: not counted here"));
         explain->push_back(std::string("trap guards: ") +
                            (trap ? "an endless address (too many segments or repeats)" : "passed"));
         explain->push_back(rule ? "rules: rule " + std::to_string(rule->index) + " \"" +
