@@ -16,6 +16,7 @@
 #include "app/BrowsableExportJob.h"
 #include "app/CMainFrame.h"
 #include "app/CMultiDocTemplate.h"
+#include "app/LogInWindow.h"
 #include "app/MenuTables.h"
 #include "app/Resource.h"
 #include "bars/CToolBarEx.h"
@@ -130,6 +131,12 @@ void CMainFrame::CreateActions() {
         if (SiteDocument* doc = ActiveDocument()) doc->OnSiteDownload();
         UpdateCommandUi();
     });
+    connect(Action(res::ID_LOG_IN), &QAction::triggered, this, [this] {
+        CChildFrame* child = ActiveChild();
+        if (!child || !child->Document()) return;
+        LogInWindow::Open(child->Page(), child->Document()->Doc(),
+                          QString::fromStdString(AddressText()), child);
+    });
     connect(Action(res::ID_FILE_EXPORT), &QAction::triggered, this, [this] {
         if (SiteDocument* doc = ActiveDocument()) OnExportBrowsableCopy(this, doc->Doc());
     });
@@ -186,6 +193,8 @@ void CMainFrame::BuildMenus() {
                     menu->addAction(Action(item.id));
             }
             connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+            // Log In... says there why it is disabled in the simple view.
+            if (def.title == std::string_view("DownLoad")) menu->setToolTipsVisible(true);
             if (def.title == std::string_view("&Window"))
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
             into.push_back(menu);
@@ -264,6 +273,13 @@ void CMainFrame::UpdateCommandUi() {
     for (auto& [id, action] : m_actions)
         if (NeedsDocument(id)) action->setEnabled(doc != nullptr);
     Action(res::ID_SITE_DOWNLOAD)->setChecked(doc != nullptr && doc->Doc().IsRunning());
+    // Disabled, not hidden, in the simple view: the tip says why.
+    CChildFrame* child = ActiveChild();
+    const QString unavailable = LogInWindow::Unavailable(child ? child->Page() : nullptr);
+    QAction* logIn = Action(res::ID_LOG_IN);
+    logIn->setEnabled(doc != nullptr && unavailable.isEmpty());
+    logIn->setToolTip(doc != nullptr && !unavailable.isEmpty() ? unavailable
+                                                               : QStringLiteral("Log In"));
     Action(res::ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
     Action(res::ID_VIEW_STATUS_BAR)->setChecked(!m_wndStatusBar->isHidden());
 }

@@ -58,7 +58,9 @@ const std::vector<Menu>& DocumentMenu() {
           {"E&xit", res::ID_APP_EXIT}}},
         ViewMenu(),
         {"DownLoad",
-         {{"Site Download", res::ID_SITE_DOWNLOAD}, {"Configuration ...", res::ID_CONFIGURATION}}},
+         {{"Site Download", res::ID_SITE_DOWNLOAD},
+          {"Configuration ...", res::ID_CONFIGURATION},
+          {"Log &In...", res::ID_LOG_IN}}},
         {"&Window",
          {{"&New Window", res::ID_WINDOW_NEW},
           {"&Cascade", res::ID_WINDOW_CASCADE},
@@ -102,6 +104,10 @@ QString CommandPrompt(int id) {
             return QStringLiteral("Setting parameters");
         case res::ID_FILE_EXPORT:
             return QStringLiteral("Write a copy of the site that opens in any browser");
+        case res::ID_LOG_IN:
+            return QStringLiteral(
+                "Log in to the site in the page pane and download with that "
+                "session");
         default:
             return {};
     }

@@ -50,6 +50,7 @@ inline constexpr int ID_BLANK_3 = 32779;
 inline constexpr int ID_BLANK_4 = 32780;
 inline constexpr int ID_CONFIGURATION = 32781;
 inline constexpr int ID_FILE_EXPORT = 32790;  // ours: File > Export Browsable Copy...
+inline constexpr int ID_LOG_IN = 32791;       // ours: DownLoad > Log In...
 
 inline constexpr int IDC_ADDRESS = 1009;
 

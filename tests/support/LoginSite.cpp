@@ -93,7 +93,11 @@ std::string LoginSite::LoginTarget() {
 }
 
 void LoginSite::ServeSession(TestHttpServer& server) {
-    server.Serve("/login", {.body = "<html><form action=\"/login\">login</form></html>"});
+    // The form a browser fills in and sends as the form address above.
+    server.Serve("/login", {.body = std::string("<html><form action=\"/login\">"
+                                                "<input name=\"user\" value=\"") +
+                                    kUser + "\"><input name=\"pass\" type=\"password\" value=\"" +
+                                    kPassword + "\"></form></html>"});
     server.ServeWith(LoginTarget(), [](const Request&) {
         return Redirect("/index.html",
                         {{"Set-Cookie", std::string("sid=") + kSession + "; Path=/; HttpOnly"}});
