@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ContentDecoder.h"
 #include "engine/DownloadEvents.h"
 #include "engine/Globals.h"
 #include "engine/HttpDate.h"
@@ -106,6 +107,7 @@ TEST_F(HttpRetrievalTest, RequestCarriesExactlyTheNamedLines) {
         bool recheck;
         std::string etag;  // stored with the copy: sent as If-None-Match
         HeaderList extra;
+        bool compressed = false;
     } cases[] = {
         {0, false, false, "", {}},
         {0, true, true, "", {{"If-Modified-Since", imsValue}}},
@@ -126,9 +128,24 @@ TEST_F(HttpRetrievalTest, RequestCarriesExactlyTheNamedLines) {
           {"Accept-Charset", "koi-8,*,*"}}},
         {2, true, false, "", {{"Accept-Charset", "koi-8r,*,*"}}},
         {7, false, false, "", {}},
+        // With "Compression": Accept-Encoding after every other line, first request or resent.
+        {2,
+         false,
+         true,
+         "\"e\"",
+         {{"If-Modified-Since", imsValue},
+          {"If-None-Match", "\"e\""},
+          {"Accept-Charset", "koi-8,*,*"},
+          {"Accept-Encoding", ContentDecoder::AcceptedEncodings()}},
+         true},
+        {0, true, false, "", {{"Accept-Encoding", ContentDecoder::AcceptedEncodings()}}, true},
     };
     for (const auto& c : cases) {
         server.ClearRequests();
+        if (parser.m_Limits.compression != c.compressed) {
+            parser.CloseAll();  // a connection keeps what it was opened with
+            parser.m_Limits.compression = c.compressed;
+        }
         parser.m_CodePage = c.codePage;
         parser.m_IfModified = c.recheck ? ims : "";
         parser.m_IfNoneMatch = c.etag.empty() ? "" : "If-None-Match: " + c.etag;
