@@ -102,6 +102,7 @@ std::vector<std::string> RenderLines(const ProgressSnapshot& snapshot, int worke
     int shown = std::clamp(workers, 0, static_cast<int>(snapshot.rows.size()));
     if (rows > 0) shown = std::min(shown, std::max(0, rows - 3));
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(shown) + 2);
     for (int i = 0; i < shown; ++i) lines.push_back(WorkerLine(i, snapshot.rows[i], columns));
     lines.push_back(StatsLine(figures, columns));
     lines.push_back(StatusLine(snapshot.status, columns));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/InternetErrors.h"
 
-InternetException::InternetException(int error, std::string detail)
+InternetException::InternetException(int error, const std::string& detail)
     : m_dwError(error), m_text("internet error " + std::to_string(error)) {
     if (!detail.empty()) m_text += ": " + detail;
 }

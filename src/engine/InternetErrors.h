@@ -29,7 +29,7 @@ inline constexpr int kErrorInternetDecodingFailed = 12175;
 // A failure of the internet session layer, carrying its WinINet error number.
 class InternetException : public std::exception {
   public:
-    explicit InternetException(int error, std::string detail = {});
+    explicit InternetException(int error, const std::string& detail = {});
     const char* what() const noexcept override { return m_text.c_str(); }
 
     int m_dwError;

@@ -42,7 +42,7 @@ std::string LoadCookieFile(CookieStore& store, const std::string& path) {
 }
 
 std::string SaveCookieFile(const CookieStore& store, const std::string& path) {
-    if (const std::string problem = MakePrivate(path); !problem.empty()) return problem;
+    if (std::string problem = MakePrivate(path); !problem.empty()) return problem;
     if (const std::error_code error = WriteFileAtomically(path, store.ToNetscape()))
         return WriteFailureMessage(error, path);
     return "";
