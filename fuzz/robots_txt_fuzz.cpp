@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RobotsTxt::Verdict verdict = robots.Check(path);
     if (verdict.rule) {
         if (verdict.allowed != verdict.rule->allow) std::abort();
-        if (!RobotsTxt::Matches(verdict.rule->pattern, RobotsTxt::Normalise(path))) std::abort();
+        // An empty path is asked about as the root.
+        const std::string_view asked = path.empty() ? std::string_view("/") : path;
+        if (!RobotsTxt::Matches(verdict.rule->pattern, RobotsTxt::Normalise(asked))) std::abort();
     } else if (!verdict.allowed) {
         std::abort();
     }
