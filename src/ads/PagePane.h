@@ -7,7 +7,7 @@
 
 #include "ads/LocalRedirect.h"
 #include "ads/StoredCopy.h"
-#include "site/FrameServices.h"
+#include "site/PageView.h"
 
 class CVandorDoc;
 class PaneBar;

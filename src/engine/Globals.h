@@ -17,7 +17,9 @@ inline constexpr int kMaxWorkers = 16;
 extern std::atomic<int> DownloadRunning;  // workers loop while it is 1
 extern std::atomic<int> LiveWorkerCount;  // workers inside their loop
 extern std::atomic<int> WorkerCount;      // workers of the last start; 16 before the first
-// 0 idle, 1 connecting or requesting, 2 receiving, 3 parsing; each worker writes only its own.
+// What a worker does, as its cell of the status bar shows it.
+enum class WorkerActivity : int { Idle = 0, Requesting = 1, Receiving = 2, Parsing = 3 };
+// Each worker's WorkerActivity as its number; each worker writes only its own.
 extern std::array<std::atomic<int>, kMaxWorkers> ThreadActivity;
 extern std::atomic<int> IndexPageCounter;  // number of the next generated index name
 
@@ -28,6 +30,7 @@ extern std::atomic<int> SessionDelay;
 extern std::atomic<int> SessionRetries;
 // The other limits of a download travel with its workers (DownloadLimits), not here.
 
-inline void SetActivity(int worker, int value) {
-    if (worker >= 0 && worker < kMaxWorkers) ThreadActivity[worker].store(value);
+inline void SetActivity(int worker, WorkerActivity activity) {
+    if (worker >= 0 && worker < kMaxWorkers)
+        ThreadActivity[worker].store(static_cast<int>(activity));
 }

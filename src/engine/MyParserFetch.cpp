@@ -42,7 +42,7 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
         outcome = IsFtpScheme(target.parts.scheme) ? FtpGet(target.canonical, localPath)
                                                    : HttpGet(target.canonical, localPath);
     }
-    SetActivity(m_Index, 0);
+    SetActivity(m_Index, WorkerActivity::Idle);
     if (m_pProgress) m_pProgress->ThreadText(m_Index, " ");
 
     m_RequestResult = outcome.requestResult;

@@ -17,6 +17,7 @@
 #include "site/CookieFile.h"
 #include "site/FileMessages.h"
 #include "site/FrameServices.h"
+#include "site/PageView.h"
 #include "site/Settings.h"
 #include "site/SiteFile.h"
 #include "site/StatsTicker.h"

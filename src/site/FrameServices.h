@@ -21,10 +21,3 @@ class FrameServices {
     // A message box with an OK button.
     virtual void ShowMessage(const std::string& text) = 0;
 };
-
-// A view that shows pages: the document's ShowPage calls every one of them.
-class PageView {
-  public:
-    virtual ~PageView() = default;
-    virtual void NavigateTo(const std::string& target, bool localMode) = 0;
-};

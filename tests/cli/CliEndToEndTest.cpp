@@ -13,6 +13,7 @@
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ Response Page(const std::string& body, const std::string& type = "text/html") {
     return response;
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::Contains;
 
 class CliEndToEnd : public ::testing::Test {
   protected:

@@ -13,6 +13,7 @@
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ using testsupport::TempDir;
 using testsupport::TestHttpServer;
 using testsupport::WriteFile;
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+using testsupport::Count;
 
 class CliInputs : public ::testing::Test {
   protected:

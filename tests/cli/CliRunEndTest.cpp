@@ -15,6 +15,7 @@
 #include "support/RefusingPort.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ using testsupport::TempDir;
 using testsupport::TestHttpServer;
 using testsupport::WriteFile;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::Contains;
 
 // Zero workers, from the settings file or the command line, means one: a download always has
 // a worker to fetch its open elements.

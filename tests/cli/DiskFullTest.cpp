@@ -17,6 +17,7 @@
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ using testsupport::WriteFile;
 
 const std::int64_t kOld = 946684800;  // 1 January 2000
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+using testsupport::Count;
 
 // A program that runs the CLI in a mount namespace of its own, with script run first by
 // /bin/sh ("$0" is folder); empty when this machine allows no such namespace.

@@ -17,6 +17,7 @@
 #include "support/HttpDateText.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ using testsupport::Response;
 using testsupport::TempDir;
 using testsupport::TestHttpServer;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::Contains;
 
 Response Html(const std::string& body) {
     return {.body = "<html>" + body + "</html>"};

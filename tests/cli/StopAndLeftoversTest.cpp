@@ -13,6 +13,7 @@
 #include "CliProcess.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ using testsupport::TestHttpServer;
 using testsupport::WaitFor;
 using testsupport::WriteFile;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::Contains;
 
 std::vector<std::string> PartFilesIn(const std::string& folder) {
     std::vector<std::string> parts;

@@ -16,6 +16,7 @@
 #include "support/StyleSite.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ using testsupport::TempDir;
 using testsupport::TestHttpServer;
 using testsupport::WriteFile;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::Contains;
 
 // What the elements list, as paths on the server, and which of them were stored.
 struct Listing {

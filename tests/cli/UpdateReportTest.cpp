@@ -17,6 +17,7 @@
 #include "support/HttpDateText.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ using testsupport::TempDir;
 using testsupport::TestHttpServer;
 using testsupport::WriteFile;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::Contains;
 
 // Output of a real program, "" when it cannot be run.
 std::string Output(const std::string& command) {

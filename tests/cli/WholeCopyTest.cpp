@@ -17,6 +17,7 @@
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ Response Page(const std::string& body) {
     return {.body = body, .lastModified = kOld};
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::Contains;
 
 // A body whose every prefix differs from the whole.
 std::string Body(std::size_t size, char fill) {

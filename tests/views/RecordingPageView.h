@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "site/FrameServices.h"
+#include "site/PageView.h"
 
 // A page view that records what it was asked to show.
 class RecordingPageView : public PageView {
