@@ -6,6 +6,7 @@
 #include "app/CDnldPage.h"
 #include "app/CInternetPage.h"
 #include "app/CMyComp.h"
+#include "app/CRulesPage.h"
 #include "app/CShedule.h"
 #include "app/CSponsor.h"
 
@@ -15,13 +16,15 @@ CConfigurationSheet::CConfigurationSheet(QWidget* parent)
       m_pInternet(new CInternetPage),
       m_pMyComp(new CMyComp),
       m_pShedule(new CShedule),
-      m_pSponsor(new CSponsor) {
+      m_pSponsor(new CSponsor),
+      m_pRules(new CRulesPage) {
     Read(ReadAllSetup());
     AddPage(m_pDnld);
     AddPage(m_pInternet);
     AddPage(m_pMyComp);
     AddPage(m_pShedule);
     AddPage(m_pSponsor);
+    AddPage(m_pRules);
 }
 
 void CConfigurationSheet::Read(const SetupValues& v) {
@@ -44,6 +47,13 @@ void CConfigurationSheet::Read(const SetupValues& v) {
     m_pSponsor->m_nSponsor = v.VidSponsor;
     m_pDnld->m_bFollowStyleSheets = v.FollowStyleSheets;
     m_pDnld->m_bPageRequisites = v.PageRequisites;
+    m_pRules->m_bFollowRobots = v.FollowRobots;
+    m_pRules->m_nMaxRetryWaitSeconds = static_cast<unsigned int>(v.MaxRetryWaitSeconds);
+    m_pRules->m_nMaxPerServer = static_cast<unsigned int>(v.MaxPerServer);
+    m_pRules->m_nMaxKBPerSecond = static_cast<unsigned int>(v.MaxKBPerSecond);
+    m_pRules->m_nMaxSiteMB = static_cast<unsigned int>(v.MaxSiteMB);
+    m_pRules->m_nMaxMinutes = static_cast<unsigned int>(v.MaxMinutes);
+    m_pRules->m_strRules = v.Rules;
 }
 
 SetupValues CConfigurationSheet::Values() const {
@@ -66,6 +76,13 @@ SetupValues CConfigurationSheet::Values() const {
     v.VidSponsor = m_pSponsor->m_nSponsor;
     v.FollowStyleSheets = m_pDnld->m_bFollowStyleSheets;
     v.PageRequisites = m_pDnld->m_bPageRequisites;
+    v.FollowRobots = m_pRules->m_bFollowRobots;
+    v.MaxRetryWaitSeconds = static_cast<int>(m_pRules->m_nMaxRetryWaitSeconds);
+    v.MaxPerServer = static_cast<int>(m_pRules->m_nMaxPerServer);
+    v.MaxKBPerSecond = static_cast<int>(m_pRules->m_nMaxKBPerSecond);
+    v.MaxSiteMB = static_cast<int>(m_pRules->m_nMaxSiteMB);
+    v.MaxMinutes = static_cast<int>(m_pRules->m_nMaxMinutes);
+    v.Rules = m_pRules->m_strRules;
     return v;
 }
 

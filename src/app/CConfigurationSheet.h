@@ -9,8 +9,9 @@ class CInternetPage;
 class CMyComp;
 class CShedule;
 class CSponsor;
+class CRulesPage;
 
-// The settings sheet of "Configuration ...": every key of the settings file on five pages,
+// The settings sheet of "Configuration ...": every key of the settings file on six pages,
 // read when the sheet is made and written back, all of them, when it is confirmed with OK.
 class CConfigurationSheet : public CPropertySheet {
   public:
@@ -21,6 +22,7 @@ class CConfigurationSheet : public CPropertySheet {
     CMyComp* m_pMyComp;
     CShedule* m_pShedule;
     CSponsor* m_pSponsor;
+    CRulesPage* m_pRules;
 
     // The values the pages hold now, as OK writes them.
     SetupValues Values() const;

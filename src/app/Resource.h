@@ -86,6 +86,20 @@ inline constexpr int IDC_SPONSOR_NONE = 1013;
 inline constexpr int IDC_SPONSOR_PAGE = 1014;
 inline constexpr int IDC_FOLLOW_STYLE_SHEETS = 1039;
 inline constexpr int IDC_PAGE_REQUISITES = 1041;
+// The "Rules" page.
+inline constexpr int IDC_FOLLOW_ROBOTS = 1050;
+inline constexpr int IDC_MAX_RETRY_WAIT = 1051;
+inline constexpr int IDC_MAX_PER_SERVER = 1052;
+inline constexpr int IDC_MAX_KB_PER_SECOND = 1053;
+inline constexpr int IDC_MAX_SITE_MB = 1054;
+inline constexpr int IDC_MAX_MINUTES = 1055;
+inline constexpr int IDC_RULE_LIST = 1056;
+inline constexpr int IDC_RULE_ADD = 1057;
+inline constexpr int IDC_RULE_REMOVE = 1058;
+inline constexpr int IDC_RULE_UP = 1059;
+inline constexpr int IDC_RULE_DOWN = 1060;
+inline constexpr int IDC_RULE_TRY = 1061;
+inline constexpr int IDC_RULE_VERDICT = 1062;
 inline constexpr int IDC_BROWSE = 1040;
 
 inline constexpr int kRecentFileCount = 4;

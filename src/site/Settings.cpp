@@ -239,6 +239,13 @@ SetupValues ReadAllSetup() {
     v.VidSponsor = IntValue(file, setting::VidSponsor);
     v.FollowStyleSheets = IntValue(file, setting::FollowStyleSheets);
     v.PageRequisites = IntValue(file, setting::PageRequisites);
+    v.FollowRobots = IntValue(file, setting::FollowRobots);
+    v.MaxRetryWaitSeconds = IntValue(file, setting::MaxRetryWaitSeconds);
+    v.MaxPerServer = IntValue(file, setting::MaxPerServer);
+    v.MaxKBPerSecond = IntValue(file, setting::MaxKBPerSecond);
+    v.MaxSiteMB = IntValue(file, setting::MaxSiteMB);
+    v.MaxMinutes = IntValue(file, setting::MaxMinutes);
+    v.Rules = ReadSetup(file, setting::Rules.key).value_or("");
     return v;
 }
 
@@ -261,11 +268,17 @@ bool WriteAllSetup(const SetupValues& v) {
         {setting::VidSponsor.key, v.VidSponsor},
         {setting::FollowStyleSheets.key, v.FollowStyleSheets},
         {setting::PageRequisites.key, v.PageRequisites},
+        {setting::FollowRobots.key, v.FollowRobots},
+        {setting::MaxRetryWaitSeconds.key, v.MaxRetryWaitSeconds},
+        {setting::MaxPerServer.key, v.MaxPerServer},
+        {setting::MaxKBPerSecond.key, v.MaxKBPerSecond},
+        {setting::MaxSiteMB.key, v.MaxSiteMB},
+        {setting::MaxMinutes.key, v.MaxMinutes},
     };
     return ChangeSettings([&](IniFile& file) {
         bool ok = file.Set(kSetupSection, setting::DownloadFolder.key, v.DownloadFolder);
         for (const auto& [key, value] : numbers)
             ok = ok && file.Set(kSetupSection, key, std::to_string(value));
-        return ok;
+        return ok && file.Set(kSetupSection, setting::Rules.key, v.Rules);
     });
 }

@@ -136,6 +136,13 @@ struct SetupValues {
     int VidSponsor = setting::VidSponsor.defaultValue;
     int FollowStyleSheets = setting::FollowStyleSheets.defaultValue;
     int PageRequisites = setting::PageRequisites.defaultValue;
+    int FollowRobots = setting::FollowRobots.defaultValue;
+    int MaxRetryWaitSeconds = setting::MaxRetryWaitSeconds.defaultValue;
+    int MaxPerServer = setting::MaxPerServer.defaultValue;
+    int MaxKBPerSecond = setting::MaxKBPerSecond.defaultValue;
+    int MaxSiteMB = setting::MaxSiteMB.defaultValue;
+    int MaxMinutes = setting::MaxMinutes.defaultValue;
+    std::string Rules;
 
     bool operator==(const SetupValues&) const = default;
 };

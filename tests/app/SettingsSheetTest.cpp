@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -35,7 +36,7 @@ namespace {
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-enum Page { kDownloading, kInternet, kYourComp, kSchedulling, kSponsor };
+enum Page { kDownloading, kInternet, kYourComp, kSchedulling, kSponsor, kRules };
 
 class SettingsSheet : public ::testing::Test {
   protected:
@@ -87,12 +88,13 @@ QString Shown(const QAbstractButton* button) {
     return button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnFivePages) {
+TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnSixPages) {
     Open();
     QTabWidget* tabs = sheet->TabControl();
-    ASSERT_EQ(tabs->count(), 5);
-    const char* labels[] = {"Downloading", "Internet", "Your comp.", "Schedulling", "Sponsor"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->tabText(i), labels[i]);
+    ASSERT_EQ(tabs->count(), 6);
+    const char* labels[] = {"Downloading", "Internet", "Your comp.",
+                            "Schedulling", "Sponsor",  "Rules"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(tabs->tabText(i), labels[i]);
     EXPECT_EQ(tabs->currentIndex(), kDownloading);
     EXPECT_TRUE(sheet->windowTitle().isEmpty());
     EXPECT_NE(dynamic_cast<CDnldPage*>(PageAt(kDownloading)), nullptr);
@@ -125,12 +127,18 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnFivePages) {
          "Load a page of advertising banners each time I run the program. (Orvik gets more "
          "money)",
          true, true},
+        {kRules, res::IDC_FOLLOW_ROBOTS, "Obey robots.txt and pages marked nofollow", true, true},
     };
     const struct {
         int page, id;
         QString text;
         bool enabled;
     } edits[] = {
+        {kRules, res::IDC_MAX_RETRY_WAIT, "120", true},
+        {kRules, res::IDC_MAX_PER_SERVER, "0", true},
+        {kRules, res::IDC_MAX_KB_PER_SECOND, "0", true},
+        {kRules, res::IDC_MAX_SITE_MB, "0", true},
+        {kRules, res::IDC_MAX_MINUTES, "0", true},
         {kDownloading, res::IDC_NESTING, "2", true},
         {kInternet, res::IDC_TIME_OUT, "1000", true},
         {kInternet, res::IDC_DELAY, "1000", true},
@@ -141,7 +149,7 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnFivePages) {
         {kSchedulling, res::IDC_HOUR, "7", false},
         {kSchedulling, res::IDC_MINUTE, "30", false},
     };
-    for (int page = 0; page < 5; ++page) {
+    for (int page = 0; page < 6; ++page) {
         ShowPage(page);
         for (const auto& b : buttons) {
             if (b.page != page) continue;
@@ -162,7 +170,7 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnFivePages) {
 
     // Labels and group captions, as the pages show them.
     QStringList texts;
-    for (int page = 0; page < 5; ++page) {
+    for (int page = 0; page < 6; ++page) {
         for (auto* label : PageAt(page)->findChildren<QLabel*>()) texts << label->text();
         for (auto* group : PageAt(page)->findChildren<QGroupBox*>()) texts << group->title();
     }
@@ -183,7 +191,50 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnFivePages) {
                                  "ShutAtterDownLoad=0\nDiscAtterDownLoad=0\nm_EndPerTime=0\n"
                                  "m_Hour=7\nm_Min=30\nTimeOut=1000\nDelay=1000\nRetryNumder=2\n"
                                  "CodePage=0\nVidSponsor=1\nFollowStyleSheets=0\n"
-                                 "PageRequisites=1\n");
+                                 "PageRequisites=1\nFollowRobots=1\nMaxRetryWaitSeconds=120\n"
+                                 "MaxPerServer=0\nMaxKBPerSecond=0\nMaxSiteMB=0\nMaxMinutes=0\n"
+                                 "Rules=\n");
+}
+
+TEST_F(SettingsSheet, RulesPageEditsTheListInOrderAndTriesAnAddress) {
+    WriteFile(ini, "[Setup]\nRules=-*.mp4 \"+*/a b/*\"\nFollowRobots=1\n");
+    Open();
+    ShowPage(kRules);
+    auto* list = Item<QListWidget>(kRules, res::IDC_RULE_LIST);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "+*/a b/*");
+    auto* verdict = Item<QLabel>(kRules, res::IDC_RULE_VERDICT);
+    Edit(kRules, res::IDC_RULE_TRY)->setText("http://h/a b/clip.mp4");
+    EXPECT_EQ(verdict->text(), "rule 2 \"+*/a b/*\" takes it");
+
+    // Add a rule, move it to the top: the order decides.
+    Item<QPushButton>(kRules, res::IDC_RULE_ADD)->click();
+    list->item(2)->setText("+*.mp4");
+    EXPECT_EQ(verdict->text(), "rule 3 \"+*.mp4\" takes it");
+    list->setCurrentRow(2);
+    Item<QPushButton>(kRules, res::IDC_RULE_UP)->click();
+    Item<QPushButton>(kRules, res::IDC_RULE_UP)->click();
+    EXPECT_EQ(list->item(0)->text(), "+*.mp4");
+    list->setCurrentRow(2);
+    Item<QPushButton>(kRules, res::IDC_RULE_REMOVE)->click();
+    EXPECT_EQ(verdict->text(), "rule 2 \"-*.mp4\" leaves it");
+    Edit(kRules, res::IDC_RULE_TRY)->setText("http://h/page.html");
+    EXPECT_EQ(verdict->text(), "no rule matches: the area, kinds of files and depth decide");
+    Item<QCheckBox>(kRules, res::IDC_FOLLOW_ROBOTS)->click();
+    Type(kRules, res::IDC_MAX_PER_SERVER, "2");
+
+    // A line that is no rule keeps the sheet open.
+    Item<QPushButton>(kRules, res::IDC_RULE_ADD)->click();
+    list->item(2)->setText("*.png");
+    QStringList texts;
+    EXPECT_FALSE(PressOk(&texts));
+    EXPECT_TRUE(texts.join(" ").contains("is no rule")) << texts.join(" ").toStdString();
+    list->item(2)->setText("-type:video/*");
+    ASSERT_TRUE(PressOk());
+    const SetupValues written = ReadAllSetup();
+    EXPECT_EQ(written.Rules, "+*.mp4 -*.mp4 -type:video/*");
+    EXPECT_EQ(written.FollowRobots, 0);
+    EXPECT_EQ(written.MaxPerServer, 2);
 }
 
 TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
