@@ -12,6 +12,7 @@ build_packages=(
     build-essential cmake ninja-build pkg-config
     libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev qt6-qpa-plugins
+    libsecret-1-dev
 )
 test_packages=(
     git

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/CMainFrame.h"
+#include "app/PasswordRequest.h"
 #include "views/CChildFrame.h"
 #include "views/SiteDocument.h"
 
@@ -32,6 +33,9 @@ SiteDocument* CMultiDocTemplate::CreateDocument(const QString& title) {
     doc->SetOnLastFrameClosed([this](SiteDocument* d) { RemoveDocument(d); });
     doc->Events().SetDiskFullSink(
         [frame, d = doc.get()](const std::string& message) { frame->OnDiskFull(*d, message); });
+    doc->Events().SetPasswordSink([frame, d = doc.get()](const std::string& host, int port) {
+        OnPasswordWanted(frame, *d, host, port);
+    });
     m_docs.push_back(std::move(doc));
     return m_docs.back().get();
 }

@@ -36,4 +36,7 @@ class DownloadEvents {
     // cannot go on. message names the folder and the system's reason. Sent to the status
     // receiver, once by every worker that meets the failure.
     virtual void DiskFull(const std::string& /*message*/) {}
+    // The server host:port answered 401: it wants a user name and password the download did
+    // not have or that it refused. Sent to the status receiver with every such answer.
+    virtual void PasswordWanted(const std::string& /*host*/, int /*port*/) {}
 };

@@ -60,6 +60,20 @@ bool ElemList::HasOpen() {
     return m_firstOpen < m_items.size();
 }
 
+std::size_t ElemList::Reopen(FetchFailure failure) {
+    std::size_t reopened = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        sElemList& element = *m_items[i];
+        if (!element.m_bDone || element.m_bInWork || element.m_bLoaded ||
+            element.m_nFailure != failure)
+            continue;
+        element.m_bDone = 0;
+        element.m_nFailure = FetchFailure::None;
+        if (reopened++ == 0) m_firstOpen = std::min(m_firstOpen, i);
+    }
+    return reopened;
+}
+
 void ElemList::Clear() {
     m_byUrl.Clear();
     m_items.clear();

@@ -114,6 +114,9 @@ class ElemList {
     }
     // True while TakeNext would take an element. Marks what a walk marks on its way.
     bool HasOpen();
+    // Opens again, for this run, every element that was processed without a stored copy and
+    // failed as failure says, so that the next walk takes it once more. Returns how many.
+    std::size_t Reopen(FetchFailure failure);
 
     // Deletes every element.
     void Clear();

@@ -50,13 +50,6 @@ HttpConnection::HttpConnection(InternetSession& session, std::string server, std
     m_session->WatchAbandon(m_easy);
     if (const DownloadSession* shared = m_session->GetDownloadSession()) {
         shared->Cookies().Attach(m_easy);
-        if (const auto credentials = shared->CredentialsFor(m_host, m_port)) {
-            curl_easy_setopt(m_easy, CURLOPT_USERNAME, credentials->user.c_str());
-            curl_easy_setopt(m_easy, CURLOPT_PASSWORD, credentials->password.c_str());
-            // Sent only after the server asked, and only in the form it asked for.
-            curl_easy_setopt(m_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
-            m_hasCredentials = true;
-        }
     }
 
     SetSocketHooks(m_easy, this,
@@ -122,6 +115,24 @@ void HttpConnection::Report(int status, const std::string& info) noexcept {
 
 void HttpConnection::Detach(HttpFile* file) {
     if (m_file == file) m_file = nullptr;
+}
+
+void HttpConnection::ApplyCredentials() {
+    const DownloadSession* shared = m_session ? m_session->GetDownloadSession() : nullptr;
+    // Asked afresh for every request: a front end may give them while the download runs.
+    const auto credentials =
+        shared ? shared->CredentialsFor(m_host, m_port) : std::optional<ServerCredentials>();
+    m_hasCredentials = credentials.has_value();
+    if (!credentials) {
+        curl_easy_setopt(m_easy, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(m_easy, CURLOPT_PASSWORD, nullptr);
+        curl_easy_setopt(m_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        return;
+    }
+    curl_easy_setopt(m_easy, CURLOPT_USERNAME, credentials->user.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_PASSWORD, credentials->password.c_str());
+    // Sent only after the server asked, and only in the form it asked for.
+    curl_easy_setopt(m_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
 }
 
 int HttpConnection::OnResolverStart(void*, void*, void* self) {

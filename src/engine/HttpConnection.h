@@ -50,6 +50,8 @@ class HttpConnection {
     HttpConnection(InternetSession& session, std::string server, std::string host, int port,
                    bool secure);
     std::string BaseUrl() const;
+    // Sets the download's credentials for this server on the handle, or none.
+    void ApplyCredentials();
     std::uintptr_t StatusContext() const;
     void Report(int status, const std::string& info = {}) noexcept;
     void Detach(HttpFile* file);

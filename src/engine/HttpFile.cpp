@@ -95,6 +95,7 @@ void HttpFile::Configure() {
 
     const std::string url = m_connection->BaseUrl() + PercentEscape(m_object, EscapedInRequestLine);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    m_connection->ApplyCredentials();
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headerList);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                      m_http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);

@@ -11,6 +11,7 @@
 #include "engine/MyParser.h"
 #include "engine/PartFiles.h"
 #include "engine/UrlUtils.h"
+#include "engine/UserInfo.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
     m_RequestResult = outcome.requestResult;
     m_Failure = localPath.empty() ? FetchFailure::Refused : outcome.Failure();
     m_PartialKept = outcome.inPlace && !outcome.Whole();
+    if (m_Failure == FetchFailure::Password && m_pStatus) {
+        std::string host;
+        int port = 0;
+        if (HttpServerOf(target.canonical, host, port)) m_pStatus->PasswordWanted(host, port);
+    }
     if (outcome.DiskFull() && m_pStatus)
         m_pStatus->DiskFull(DiskFullMessage(folder, outcome.localError));
     // Only what this transfer stored counts: a file under the name may be an earlier copy or

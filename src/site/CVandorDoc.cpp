@@ -178,6 +178,16 @@ std::vector<std::string> CVandorDoc::Explain(const std::string& address) {
     return lines;
 }
 
+std::size_t CVandorDoc::RetryNeedingPassword() {
+    std::size_t reopened = 0;
+    {
+        std::lock_guard lock(ElementLock);
+        reopened = m_ElemList.Reopen(FetchFailure::Password);
+    }
+    if (reopened > 0) WorkSignal::Notify();
+    return reopened;
+}
+
 void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {
     if (index == 0) {
         m_StartAddress = m_frame.AddressText();

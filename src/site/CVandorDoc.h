@@ -57,6 +57,9 @@ class CVandorDoc {
 
     // The cookies, credentials and extra header lines every worker of the download uses.
     DownloadSession& Download() { return m_download; }
+    // Gives the elements the server refused for want of a password another try in this run,
+    // after the credentials changed. Returns how many.
+    std::size_t RetryNeedingPassword();
 
     // True once every worker of the last start that is not waiting for its turn has looked at
     // the list at least once, no element is open, no worker holds a taken element, and every

@@ -110,11 +110,14 @@ void QueuedEvents::Flush() {
 
     m_flushing = true;
     std::vector<std::string> diskFull;
+    std::vector<std::pair<std::string, int>> passwords;
     if (m_tree) m_tree->BeginBatch();
     if (m_progress) m_progress->BeginUpdate();
     for (const Event& event : batch) {
         if (event.kind == Kind::DiskFull)
             diskFull.push_back(event.text);
+        else if (event.kind == Kind::Password)
+            passwords.emplace_back(event.text, event.value);
         else
             Apply(event);
     }
@@ -128,6 +131,12 @@ void QueuedEvents::Flush() {
     if (!diskFull.empty() && m_diskFull) {
         const StatusSink sink = m_diskFull;
         sink(diskFull.front());
+        return;
+    }
+    // The sink may ask in a dialog, during which this receiver may go: one call, the first.
+    if (!passwords.empty() && m_password) {
+        const PasswordSink sink = m_password;
+        sink(passwords.front().first, passwords.front().second);
     }
 }
 
@@ -152,6 +161,7 @@ void QueuedEvents::Apply(const Event& event) {
             if (m_tree) m_tree->OnElementFetched(event.element);
             break;
         case Kind::DiskFull:
+        case Kind::Password:
             break;  // reported after the batch (Flush)
     }
 }
@@ -190,4 +200,8 @@ void QueuedEvents::ElementFetched(sElemList* element) {
 
 void QueuedEvents::DiskFull(const std::string& message) {
     Add({Kind::DiskFull, -1, 0, message});
+}
+
+void QueuedEvents::PasswordWanted(const std::string& host, int port) {
+    Add({Kind::Password, -1, port, host});
 }

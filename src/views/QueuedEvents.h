@@ -53,9 +53,13 @@ class QueuedEvents : public QObject, public DownloadEvents {
     void DiskFull(const std::string& message) override;
     // Receives DiskFull on the user-interface thread; user-interface thread only.
     void SetDiskFullSink(StatusSink sink) { m_diskFull = std::move(sink); }
+    void PasswordWanted(const std::string& host, int port) override;
+    using PasswordSink = std::function<void(const std::string& host, int port)>;
+    // Receives PasswordWanted on the user-interface thread, after the batch it came in.
+    void SetPasswordSink(PasswordSink sink) { m_password = std::move(sink); }
 
   private:
-    enum class Kind { Range, Reset, Steps, Text, Waiting, Fetched, DiskFull };
+    enum class Kind { Range, Reset, Steps, Text, Waiting, Fetched, DiskFull, Password };
     struct Event {
         Kind kind;
         int worker = -1;
@@ -79,6 +83,7 @@ class QueuedEvents : public QObject, public DownloadEvents {
 
     StatusSink m_statusSink;
     StatusSink m_diskFull;
+    PasswordSink m_password;
     QPointer<MyTree> m_tree;
     QPointer<MyProgress> m_progress;
     QTimer m_timer;
