@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "cli/CliApp.h"
-#include "site/CopyServer.h"
 #include "cli/StopSignal.h"
+#include "site/CopyServer.h"
 
 int RunServe(const std::string& folder, int port, std::FILE* out, std::FILE* err) {
     std::string error;
