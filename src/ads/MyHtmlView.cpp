@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int kStopWait = 500;  // milliseconds
+constexpr int kStopWait = 500;          // milliseconds
+constexpr int kUserClickWindow = 1000;  // milliseconds
 
 class MyHtmlPage : public QWebEnginePage {
   public:
@@ -133,6 +134,8 @@ bool MyHtmlView::event(QEvent* event) {
 }
 
 bool MyHtmlView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)
+        m_input.start();
     if (event->type() == QEvent::MouseButtonPress) {
         const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::BackButton || button == Qt::ForwardButton) {
@@ -151,8 +154,11 @@ bool MyHtmlView::OnBeforeNavigate2(const QUrl& url, QWebEnginePage::NavigationTy
                                          LocalMode());
         return true;
     }
-    const Navigation navigation =
-        OnBeforeNavigate(url, mainFrame, type == QWebEnginePage::NavigationTypeLinkClicked);
+    // A page's script can click a link too: only a click that follows the user's own input
+    // in the page may leave for the desktop's browser.
+    const bool clicked = type == QWebEnginePage::NavigationTypeLinkClicked && m_input.isValid() &&
+                         m_input.elapsed() < kUserClickWindow;
+    const Navigation navigation = OnBeforeNavigate(url, mainFrame, clicked);
     if (navigation.kind == Navigation::Proceed) return true;
     // A navigation of ours that is cancelled will not load; one the page started leaves the
     // page's own load as it is.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWebEngineView>
 
 #include "ads/PagePane.h"
@@ -40,6 +41,7 @@ class MyHtmlView : public QWebEngineView, public PagePane {
 
     QWebEngineProfile* m_profile;
     PaneBar* m_bar;
+    QElapsedTimer m_input;  // since the user's last click or key in the page
     QUrl m_loaded;
     QUrl m_pending;  // to load once the load under way has ended
     bool m_loading = false;

@@ -76,6 +76,22 @@ class CopyPane : public ::testing::TestWithParam<PageViewKind> {
         return view->Widget();
     }
 
+    // Clicks the first link of the page with the mouse, as a user does: a script's click on a
+    // link is not handed to the desktop.
+    static void UserClicksTheLink(PagePane* view) {
+        const QVariantList centre =
+            guitest::Evaluate(view,
+                              "(() => { const r = document.links[0].getBoundingClientRect();"
+                              " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .toList();
+        if (centre.size() != 2) {
+            guitest::ClickTheLink(view);
+            return;
+        }
+        QTest::mouseClick(Input(view), Qt::LeftButton, {},
+                          QPoint(centre[0].toInt(), centre[1].toInt()));
+    }
+
     testsupport::TempDir dir;
     std::string folder = dir / "dl/";
     testsupport::DownloadSettings settings{folder, 2};
@@ -134,7 +150,7 @@ TEST_P(CopyPane, AnOffSiteLinkIsHandedToTheDesktopsBrowser) {
     view->NavigateTo(page, true);
     ASSERT_TRUE(
         guitest::WaitUntil([&] { return view->LoadedUrl() == Copy(copy + "/d/page.html"); }));
-    guitest::ClickTheLink(view.get());
+    UserClicksTheLink(view.get());
     EXPECT_TRUE(guitest::WaitUntil([&] { return desktop.source() == Copy(elsewhere); }))
         << desktop.source().toString().toStdString();
     EXPECT_EQ(view->LoadedUrl(), Copy(copy + "/d/page.html"));
@@ -255,6 +271,11 @@ TEST_P(ScriptedCopyPane, AHostilePageReadsNothingOutsideItsCopyAndSendsNothingOu
           socket.onopen = () => note('socket', 'sent');
           socket.onerror = () => note('socket', 'refused');
         } catch (e) { note('socket', 'refused'); }
+        // And by a click of its own on a link to another server.
+        const link = document.createElement('a');
+        link.href = 'OTHER/steal-click?SECRET';
+        document.body.appendChild(link);
+        link.click();
     )";
     // Then by a form and by a navigation of the whole page, each on a page of its own.
     auto fill = [&](std::string text) {
