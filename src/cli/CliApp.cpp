@@ -199,8 +199,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         startAddress = NormalizeUrl(doc.m_StartAddress);
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
         if (options.reportFile) {
-            if (const std::error_code written =
-                    WriteFileAtomically(*options.reportFile, ReportLines(doc.m_ElemList)))
+            if (const std::error_code written = WriteFileAtomically(
+                    *options.reportFile, ReportLines(doc.m_ElemList) + RefusedReportLines(refused)))
                 reportError = WriteFailureMessage(written, *options.reportFile);
         }
         hadCredentials = doc.Download().HasCredentials();

@@ -132,3 +132,15 @@ std::string ReportLines(const ElemList& list) {
     }
     return out;
 }
+
+std::string RefusedReportLines(const std::vector<RobotsCache::Refusal>& refused) {
+    std::string out;
+    for (const RobotsCache::Refusal& refusal : refused) {
+        out += "{\"url\": ";
+        AppendJsonString(out, refusal.address);
+        out += ", \"status\": \"refused by robots.txt\", \"local\": \"\", \"bytes\": 0, \"rule\": ";
+        AppendJsonString(out, refusal.rule);
+        out += "}\n";
+    }
+    return out;
+}

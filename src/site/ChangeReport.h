@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "engine/RobotsCache.h"
 
 class ElemList;
 struct sElemList;
@@ -30,3 +33,6 @@ const char* ChangeName(const sElemList& element);
 // 0 when the element has none. Texts that are not UTF-8 have their stray bytes replaced by
 // U+FFFD, so that every JSON reader takes the lines.
 std::string ReportLines(const ElemList& list);
+// The same for each address robots.txt refused, which never became an element:
+// {"url": ..., "status": "refused by robots.txt", "local": "", "bytes": 0, "rule": ...}.
+std::string RefusedReportLines(const std::vector<RobotsCache::Refusal>& refused);

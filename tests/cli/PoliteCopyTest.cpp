@@ -134,6 +134,18 @@ TEST_F(PoliteCopy, RobotsTxtDecidesWhatIsTakenFromEachServer) {
         EXPECT_EQ(requests.front().target, "/robots.txt");
         EXPECT_EQ(server.RequestsFor("/robots.txt").size(), 1u);
 
+        // The report names them too, with the rule that refused them.
+        if (c.out.find("addresses refused") != std::string::npos) {
+            TempDir reportRun;
+            const std::string reportFile = reportRun / "report.jsonl";
+            ASSERT_EQ(Copy({"--report", reportFile}, server.url("/")).exitCode, c.exitCode);
+            const std::string lines = testsupport::ReadFile(reportFile);
+            EXPECT_NE(lines.find("\"status\": \"refused by robots.txt\", \"local\": \"\", "
+                                 "\"bytes\": 0, \"rule\": \"line "),
+                      std::string::npos)
+                << lines;
+        }
+
         // One setting away, the server is copied whole.
         server.ClearRequests();
         EXPECT_EQ(Copy({"--no-robots"}, server.url("/")).exitCode, 0);
