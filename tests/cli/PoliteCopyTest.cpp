@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CliProcess.h"
@@ -302,14 +303,21 @@ TEST_F(PoliteCopy, MaxPerServerCapsTheWorkersOnOneServer) {
         std::vector<std::string> args;
         bool capped;
     } cases[] = {{{"--threads", "4", "--max-per-server", "2"}, true}, {{"--threads", "4"}, false}};
+    // most is read and reset under the lock: the server's threads may still be ending the last
+    // answers of a run when the next begins.
+    const auto takeMost = [&] {
+        std::lock_guard lock(mutex);
+        return std::exchange(most, 0);
+    };
     for (const auto& c : cases) {
-        most = 0;
+        takeMost();
         ASSERT_EQ(Copy(c.args, server.url("/")).exitCode, 0);
         EXPECT_EQ(stored.size(), pages.size() + 1);
+        const int seen = takeMost();
         if (c.capped) {
-            EXPECT_EQ(most, 2);
+            EXPECT_EQ(seen, 2);
         } else {
-            EXPECT_GT(most, 2);
+            EXPECT_GT(seen, 2);
         }
     }
 }
