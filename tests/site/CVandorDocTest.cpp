@@ -290,6 +290,9 @@ TEST_F(CVandorDocTest, WorkersStartSpacedWithoutHoldingUpTheStart) {
     doc.OnSiteDownload();
     EXPECT_EQ(spacing.Slept().count(std::this_thread::get_id()), 0u);
     ASSERT_TRUE(WaitFor([&] { return doc.IsDrained(); }));
+    // A loaded machine may drain the list before the last threads have begun their waits;
+    // a stop then would end them before they wait at all.
+    ASSERT_TRUE(WaitFor([&] { return spacing.Slept().size() == 3; }));
     doc.OnSiteDownload();
     doc.WaitForWorkers();
     std::multiset<std::int64_t> waits;
