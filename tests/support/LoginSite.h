@@ -11,8 +11,9 @@ namespace testsupport {
 //
 // The session site: "/login?user=ann&pass=" + kPassword sets the cookie "sid=" + kSession and
 // answers 302 to /index.html; a wrong password gets the form again, with links into the site;
-// "/login" is the form, filled in with the right user and password. Every other page (/index.html, /a.html, /b.html, /c.html, /d.html,
-// /e.html, linked from each other) needs the cookie and answers 302 to /login without it.
+// "/login" is the form, filled in with the right user and password. Every other page (/index.html,
+// /a.html, /b.html, /c.html, /d.html, /e.html, linked from each other) needs the cookie and answers
+// 302 to /login without it.
 //
 // The password sites: the pages below /basic/ and /digest/ (index.html and a.html) need
 // kUser and kPassword by Basic or Digest authentication (realm "trawlix", qop "auth") and
