@@ -19,6 +19,8 @@ echo "-- install into $prefix"
 cmake --install build --prefix "$prefix" >/dev/null
 "$prefix/bin/trawlix-cli" --version
 "$prefix/bin/trawlix" --version
+# The renderer is installed beside the desktop program; as root it refuses to run.
+[ -x "$prefix/bin/trawlix-render" ] || { echo "trawlix-render is not installed"; exit 1; }
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/trawlix" --help >/dev/null
 
 echo "-- a copy from a local server with the installed trawlix-cli"

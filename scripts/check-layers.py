@@ -23,6 +23,8 @@ ALLOWED = {
     "ads": CORE | {"desktop"},
     "views": CORE | {"desktop", "ads"},
     "app": CORE | {"desktop", "views", "ads", "bars"},
+    # The renderer program speaks the core's protocol and nothing of the desktop program.
+    "render": CORE,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]+)/')
 

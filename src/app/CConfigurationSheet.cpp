@@ -54,6 +54,7 @@ void CConfigurationSheet::Read(const SetupValues& v) {
     m_pRules->m_nMaxSiteMB = static_cast<unsigned int>(v.MaxSiteMB);
     m_pRules->m_nMaxMinutes = static_cast<unsigned int>(v.MaxMinutes);
     m_pRules->m_strRules = v.Rules;
+    m_pDnld->m_nRenderScripts = v.RenderScripts;
 }
 
 SetupValues CConfigurationSheet::Values() const {
@@ -83,6 +84,7 @@ SetupValues CConfigurationSheet::Values() const {
     v.MaxSiteMB = static_cast<int>(m_pRules->m_nMaxSiteMB);
     v.MaxMinutes = static_cast<int>(m_pRules->m_nMaxMinutes);
     v.Rules = m_pRules->m_strRules;
+    v.RenderScripts = m_pDnld->m_nRenderScripts;
     return v;
 }
 

@@ -37,6 +37,12 @@ CDnldPage::CDnldPage() : CPropertyPage(QStringLiteral("Downloading"), QSize(161,
         new QCheckBox(QStringLiteral("Fetch what pages need to display (images, styles, scripts)"),
                       this));
     layout->addWidget(m_pageRequisites);
+    m_render = sheetlayout::RadioGroup(
+        this, layout, QStringLiteral("Pages that scripts build"),
+        {{res::IDC_RENDER_OFF, QStringLiteral("Copy pages as the server sends them")},
+         {res::IDC_RENDER_FOLLOW, QStringLiteral("Run their scripts, follow what they load")},
+         {res::IDC_RENDER_STORE, QStringLiteral("... and store them as rendered")}},
+        [this](int id, QWidget* control) { AddControl(id, control); });
     layout->addStretch();
 }
 
@@ -46,4 +52,5 @@ void CDnldPage::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, m_nesting, m_nNesting);
     DDX_Check(dx, m_followStyleSheets, m_bFollowStyleSheets);
     DDX_Check(dx, m_pageRequisites, m_bPageRequisites);
+    DDX_Radio(dx, m_render, m_nRenderScripts);
 }

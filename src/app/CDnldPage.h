@@ -10,7 +10,8 @@ class QCheckBox;
 class QLineEdit;
 
 // "Downloading": the kinds of files, the download area, the depth of references and whether
-// references in style sheets are followed, and whether what pages need to display is fetched.
+// references in style sheets are followed, whether what pages need to display is fetched, and
+// whether pages are rendered with their scripts.
 class CDnldPage : public CPropertyPage {
   public:
     CDnldPage();
@@ -20,6 +21,7 @@ class CDnldPage : public CPropertyPage {
     unsigned int m_nNesting = 0;   // "ReferDepth"
     int m_bFollowStyleSheets = 0;  // "FollowStyleSheets"
     int m_bPageRequisites = 1;     // "PageRequisites"
+    int m_nRenderScripts = 0;      // "RenderScripts"
 
   protected:
     void DoDataExchange(CDataExchange& dx) override;
@@ -30,4 +32,5 @@ class CDnldPage : public CPropertyPage {
     QLineEdit* m_nesting;
     QCheckBox* m_followStyleSheets;
     QCheckBox* m_pageRequisites;
+    std::vector<QRadioButton*> m_render;
 };

@@ -100,6 +100,9 @@ inline constexpr int IDC_RULE_UP = 1059;
 inline constexpr int IDC_RULE_DOWN = 1060;
 inline constexpr int IDC_RULE_TRY = 1061;
 inline constexpr int IDC_RULE_VERDICT = 1062;
+inline constexpr int IDC_RENDER_OFF = 1046;
+inline constexpr int IDC_RENDER_FOLLOW = 1047;
+inline constexpr int IDC_RENDER_STORE = 1048;
 inline constexpr int IDC_BROWSE = 1040;
 
 inline constexpr int kRecentFileCount = 4;

@@ -159,6 +159,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     std::vector<std::string> robotsProblems;
     std::string capReason;
     std::string startAddress;
+    int renderMode = 0;
     {
         CVandorDoc doc(frame, nullptr, &progress, &progress);
         doc.OnNewDocument();
@@ -197,6 +198,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         refused = doc.Policy().robots.Refused();
         robotsProblems = doc.Policy().robots.Problems();
         startAddress = NormalizeUrl(doc.m_StartAddress);
+        renderMode = doc.RenderMode();
+        if (const std::string message = doc.TakeRenderMessage(); !message.empty())
+            frame.ShowMessage(message);
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
         if (options.reportFile) {
             if (const std::error_code written = WriteFileAtomically(
@@ -234,6 +238,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         else
             Print(out, "  refused by robots.txt: " + refusal.address + why + "\n");
     }
+    if (renderMode > 0)
+        Print(out, StatsTicker::RenderFoundText(counters.m_nRenderFound.load()) + "\n");
     if (end == CliDownload::End::DiskFull)
         Print(err, "trawlix-cli: " + progress.DiskFullMessage() + "\n");
     if (end == CliDownload::End::Drained && counters.m_nFetched.load() == 0)

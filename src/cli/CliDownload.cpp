@@ -124,6 +124,9 @@ void CliDownload::Pace() {
 }
 
 void CliDownload::Tick() {
+    m_figures.rendering = m_doc.RenderingPages();
+    if (const std::string message = m_doc.TakeRenderMessage(); !message.empty())
+        m_frame.ShowMessage(message);
     // The end of the download is the drained list here; the one-minute idle rule of the
     // desktop program has nothing to do.
     const auto result = StatsTicker::Tick(m_frame.Counters());

@@ -121,6 +121,15 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
             options.css = true;
             continue;
         }
+        // The value only after '=': "--render URL" keeps its URL.
+        if (arg == "--render" || arg.starts_with("--render=")) {
+            const std::string value = arg == "--render" ? "1" : arg.substr(9);
+            if (value == "0" || value == "1" || value == "2")
+                options.render = value[0] - '0';
+            else
+                fail("--render takes 0, 1 or 2: " + arg);
+            continue;
+        }
         if (arg == "--no-requisites") {
             options.noRequisites = true;
             continue;
@@ -270,6 +279,10 @@ std::string CliUsage() {
            "                    need to display (sets \"PageRequisites\" to 0)\n"
            "  --keep-queries    an address with a query is an element of its own (sets "
            "\"KeepQueries\")\n"
+           "  --render[=1|2]    run each page's scripts in trawlix-render and follow what they "
+           "load\n"
+           "                    and link (1), and store the rendered page too (2) (overrides\n"
+           "                    \"RenderScripts\")\n"
            "  --export DIR      with --open: write a copy of the stored site into DIR that a "
            "browser\n"
            "                    opens from the disk, and fetch nothing\n"

@@ -36,6 +36,7 @@ struct CliOptions {
     std::optional<std::string> why;  // --why: explain how the address would be decided
     std::optional<std::string> url;
     bool noRobots = false;      // --no-robots: "FollowRobots" off
+    std::optional<int> render;  // --render[=1|2], overrides "RenderScripts"
     bool css = false;           // --css: "FollowStyleSheets" on
     bool noRequisites = false;  // --no-requisites: "PageRequisites" off
     bool keepQueries = false;   // --keep-queries: "KeepQueries" on

@@ -89,7 +89,9 @@ std::string WorkerLine(int index, const WorkerRow& row, int columns) {
 std::string StatsLine(const StatsFigures& figures, int columns) {
     return Fit("known " + figures.known + "  stored " + figures.stored + "  received " +
                    figures.received + "  speed " + figures.speed + "  remaining " +
-                   figures.remaining,
+                   figures.remaining +
+                   (figures.rendering > 0 ? "  " + StatsTicker::RenderingText(figures.rendering)
+                                          : std::string()),
                columns);
 }
 

@@ -15,6 +15,7 @@ struct StatsFigures {
     std::string received = "0000 KB";
     std::string speed = "0000 B/S";
     std::string remaining = "--:--:--";
+    int rendering = 0;  // pages in the renderer
 
     // Takes a tick's pane texts; the remaining time keeps its text when the tick has none.
     void Apply(const StatsTicker::Panes& panes);

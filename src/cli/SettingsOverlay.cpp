@@ -128,6 +128,7 @@ std::unique_ptr<SettingsOverlay> SettingsOverlay::Create(const std::string& sour
     if (options.maxSiteMB) setInt(setting::MaxSiteMB.key, *options.maxSiteMB);
     if (options.maxMinutes) setInt(setting::MaxMinutes.key, *options.maxMinutes);
     if (!options.rules.empty()) setString(setting::Rules.key, RuleList::JoinLine(options.rules));
+    if (options.render) setInt(setting::RenderScripts.key, *options.render);
     if (!set) {
         // The download would silently run on the settings the options were meant to replace.
         error = "cannot write the options into the private settings copy " + path;

@@ -23,6 +23,7 @@ class MySession;
 class HttpConnection;
 class HttpFile;
 class FtpConnection;
+class RenderClient;
 
 // The per-worker engine object: settings copies, counters and list pointers filled by
 // download control, the parse buffer of the reference scanner, and the worker's internet
@@ -70,8 +71,14 @@ class MyParser {
     // with m_PageRequisites such a reference is taken whatever the kinds of files, and also
     // outside the area on the start server (or, in area 2, past the depth).
     void AddLink(const std::string& page, const std::string& value, bool requisite);
-    // Appends the references AddLink collected during ParseFile that are not listed yet.
-    void AppendCollected();
+    // Appends the references AddLink collected during ParseFile that are not listed yet;
+    // returns how many were appended.
+    std::size_t AppendCollected();
+    // Has the stored page at localPath rendered from its live address: what the page asked
+    // for and linked to goes through AddLink as a scanned reference does, and with mode 2 the
+    // rendered document replaces the stored copy. Blocks while the page renders.
+    void RenderStored(const std::string& page, const std::string& folder,
+                      const std::string& localPath);
     int IsWantedType(const std::string& file, const std::string& directory) const;
     // Whether a reference found on a page at m_Depth is listed by the area, kinds of files,
     // depth, trap guards and rules (robots.txt aside); depth receives the depth it would get.
@@ -126,6 +133,7 @@ class MyParser {
     std::atomic<std::int64_t>* m_pBytes = nullptr;
     std::atomic<int>* m_pFetched = nullptr;
     std::atomic<int>* m_pFound = nullptr;
+    std::atomic<int>* m_pRenderFound = nullptr;  // of them, found only by rendering
     ElemList* m_pList = nullptr;
     DownloadEvents* m_pTree = nullptr;      // receives ElementFetched
     DownloadEvents* m_pProgress = nullptr;  // receives the thread events; null: none sent
@@ -165,6 +173,9 @@ class MyParser {
     DownloadPolicy* m_pPolicy = nullptr;  // null: no robots.txt, back-off, caps or rules
     // How an element RobotsAllow refused counts: left on purpose, or failed with its server.
     FetchFailure m_RobotsRefusal = FetchFailure::Left;
+    // The download's renderer, shared by its workers; null when pages are not rendered.
+    std::shared_ptr<RenderClient> m_pRenderer;
+    int m_RenderMode = 0;  // "RenderScripts"
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;
@@ -178,6 +189,7 @@ class MyParser {
     bool m_CollectLinks = false;
     std::vector<std::unique_ptr<sElemList>> m_Collected;
     std::vector<std::uint64_t> m_CollectedHashes;  // ElemList::Hash of each address
+    std::size_t m_AppendedTotal = 0;               // by every AppendCollected of the worker
 
     HttpFile* m_pFile = nullptr;
     MySession* m_pSession = nullptr;

@@ -254,8 +254,9 @@ void MyParser::AddLink(const std::string& page, const std::string& reference, bo
     if (!m_CollectLinks || m_Collected.size() >= kCollectedLinks) AppendCollected();
 }
 
-void MyParser::AppendCollected() {
-    if (m_Collected.empty()) return;
+std::size_t MyParser::AppendCollected() {
+    if (m_Collected.empty()) return 0;
+    std::size_t appended = 0;
     {
         std::lock_guard<std::mutex> lock(ElementLock);
         // A server can name addresses without end; the list, and the memory it holds, stops.
@@ -266,12 +267,15 @@ void MyParser::AppendCollected() {
             if (m_pList->Find(element->m_Url, m_CollectedHashes[i])) continue;
             if (maxElements > 0 && m_pList->size() >= static_cast<std::size_t>(maxElements)) break;
             m_pList->AddTail(std::move(element), m_CollectedHashes[i]);
+            ++appended;
             if (m_pFound != nullptr) m_pFound->fetch_add(1);
         }
     }
     // The addresses already listed are freed outside the lock.
     m_Collected.clear();
     m_CollectedHashes.clear();
+    m_AppendedTotal += appended;
+    return appended;
 }
 
 bool MyParser::Decide(std::string_view address, std::string_view combined,

@@ -184,6 +184,10 @@ void OneThread::ProcessNext() {
         }
         if (styles && IsStyleSheetFile(localPath, m_Parser.m_ContentType))
             m_Parser.ParseStyles(normalized, localPath, true);
+        // Only a page stored whole, after its own references: what rendering finds beyond
+        // them is what only the scripts name.
+        if (html && fetched && m_Parser.m_pRenderer)
+            m_Parser.RenderStored(normalized, m_Folder, localPath);
     }
 
     const bool recheck = !m_Parser.m_IfModified.empty();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "site/CVandorDoc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +12,8 @@
 #include "engine/Globals.h"
 #include "engine/OneThread.h"
 #include "engine/PartFiles.h"
+#include "engine/RenderClient.h"
+#include "engine/RenderProgram.h"
 #include "engine/RequestHeaders.h"
 #include "engine/UrlUtils.h"
 #include "engine/UserInfo.h"
@@ -103,6 +107,12 @@ void CVandorDoc::ReadStartSettings(std::vector<std::string>& problems) {
     m_capBytes = static_cast<std::int64_t>(read(setting::MaxSiteMB)) * 1024 * 1024;
     m_capMinutes = read(setting::MaxMinutes);
     PrepareSession(problems);
+    m_renderWanted = RenderSettings{
+        .mode = read(setting::RenderScripts),
+        .pages = read(setting::RenderPages),
+        .seconds = read(setting::RenderSeconds),
+        .withoutSandbox = read(setting::RenderWithoutSandbox) == 1,
+    };
 
     const std::string address = m_frame.AddressText();
     if (m_nInternetArea >= 0 && m_nInternetArea <= 2) {
@@ -124,6 +134,7 @@ void CVandorDoc::PrepareStart() {
     std::vector<std::string> problems;
     ReadStartSettings(problems);
     for (const std::string& problem : problems) m_frame.ShowMessage(problem);
+    PrepareRenderer(m_renderWanted);
     m_startedAt = CurrentClock().Monotonic();
 
     IndexPageCounter = 1;
@@ -188,6 +199,50 @@ std::size_t CVandorDoc::RetryNeedingPassword() {
     return reopened;
 }
 
+void CVandorDoc::PrepareRenderer(const RenderSettings& wanted) {
+    m_renderer.reset();
+    m_renderMessageTold = false;
+    m_nRenderMode = 0;
+    if (wanted.mode == 0) return;
+    // As root the browser engine cannot confine a page's scripts: the user has to want that.
+    const bool root = ::geteuid() == 0;
+    if (root && !wanted.withoutSandbox) {
+        m_frame.ShowMessage(
+            "Rendering refused: as root the browser engine's sandbox cannot run. Set "
+            "\"RenderWithoutSandbox\" to 1 to render without it (unsafe: the pages' scripts "
+            "then run unconfined). The copy goes on without rendering.");
+        return;
+    }
+    RenderClient::Options options;
+    options.program = FindRenderProgram();
+    if (options.program.empty()) {
+        m_frame.ShowMessage(
+            "Rendering refused: trawlix-render was not found beside the program. The copy "
+            "goes on without rendering.");
+        return;
+    }
+    options.args.push_back("--pages=" + std::to_string(wanted.pages));
+    if (root) options.args.push_back("--without-sandbox");
+    options.workingFolder = m_DownloadFolder;
+    options.pages = wanted.pages;
+    options.seconds = wanted.seconds;
+    // The download's own request headers and cookies belong in options.headers, as
+    // "Name: value" lines, once the download carries any.
+    m_renderer = std::make_shared<RenderClient>(std::move(options));
+    m_nRenderMode = wanted.mode;
+}
+
+int CVandorDoc::RenderingPages() const {
+    return m_renderer ? m_renderer->Rendering() : 0;
+}
+
+std::string CVandorDoc::TakeRenderMessage() {
+    if (!m_renderer || m_renderMessageTold) return {};
+    std::string message = m_renderer->StopMessage();
+    if (!message.empty()) m_renderMessageTold = true;
+    return message;
+}
+
 void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {
     if (index == 0) {
         m_StartAddress = m_frame.AddressText();
@@ -239,6 +294,7 @@ void CVandorDoc::Stop() {
 void CVandorDoc::Abandon() {
     if (m_bRunning) Stop();
     m_bAbandon = true;
+    if (m_renderer) m_renderer->Cancel();
     WorkSignal::Notify();
 }
 
@@ -275,6 +331,9 @@ void CVandorDoc::FillParser(MyParser& parser, int index) {
     parser.m_pFound = &counters.m_nFound;
     parser.m_pFetched = &counters.m_nFetched;
     parser.m_pBytes = &counters.m_nBytes;
+    parser.m_pRenderFound = &counters.m_nRenderFound;
+    parser.m_pRenderer = m_renderer;
+    parser.m_RenderMode = m_nRenderMode;
     parser.m_pTree = m_tree;
     parser.m_pProgress = m_progress;
     parser.m_pStatus = m_status;

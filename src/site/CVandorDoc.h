@@ -18,6 +18,7 @@ class FrameServices;
 class MyParser;
 class OneThread;
 class PageView;
+class RenderClient;
 
 // One site download: its element list, start address and the settings of its current run.
 // Start, stop, ShowPage, save, open and destruction run on the user-interface thread.
@@ -88,6 +89,12 @@ class CVandorDoc {
     std::vector<std::string> Explain(const std::string& address);
     // The robots.txt, back-off, cap and rule state of the current (or last) run.
     DownloadPolicy& Policy() { return m_policy; }
+    // Pages in this download's renderer now; 0 when pages are not rendered.
+    int RenderingPages() const;
+    // "RenderScripts" of the last start, 0 when it could not render.
+    int RenderMode() const { return m_nRenderMode; }
+    // Why rendering stopped during the download, once: "" when it goes on, or was told before.
+    std::string TakeRenderMessage();
 
     // The download folder as a start reads it: "DownloadFolder", the default folder when
     // that is empty, always ending in '/'.
@@ -118,6 +125,13 @@ class CVandorDoc {
     void MarkStarted();
     void Stop();
     void ReapFinishedWorkers();
+    struct RenderSettings {
+        int mode = 0;  // "RenderScripts"
+        int pages = 4;
+        int seconds = 15;
+        bool withoutSandbox = false;
+    };
+    void PrepareRenderer(const RenderSettings& wanted);
 
     FrameServices& m_frame;
     DownloadEvents* m_tree;
@@ -130,7 +144,13 @@ class CVandorDoc {
     std::int64_t m_capBytes = 0;  // "MaxSiteMB" in bytes, 0 none
     int m_capMinutes = 0;         // "MaxMinutes", 0 none
     std::chrono::milliseconds m_startedAt{0};
-    std::atomic<bool> m_bAbandon{false};                // watched by the sessions of every worker
+    std::atomic<bool> m_bAbandon{false};  // watched by the sessions of every worker
+    // Shared with the workers of the start that made it; declared before them, so that it
+    // outlives every one of them.
+    std::shared_ptr<RenderClient> m_renderer;
+    RenderSettings m_renderWanted;  // as the last start read them
+    int m_nRenderMode = 0;          // of the renderer made, 0 when none
+    bool m_renderMessageTold = false;
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
     std::vector<const OneThread*> m_startedThisRun;
 };

@@ -246,6 +246,7 @@ SetupValues ReadAllSetup() {
     v.MaxSiteMB = IntValue(file, setting::MaxSiteMB);
     v.MaxMinutes = IntValue(file, setting::MaxMinutes);
     v.Rules = ReadSetup(file, setting::Rules.key).value_or("");
+    v.RenderScripts = IntValue(file, setting::RenderScripts);
     return v;
 }
 
@@ -274,6 +275,7 @@ bool WriteAllSetup(const SetupValues& v) {
         {setting::MaxKBPerSecond.key, v.MaxKBPerSecond},
         {setting::MaxSiteMB.key, v.MaxSiteMB},
         {setting::MaxMinutes.key, v.MaxMinutes},
+        {setting::RenderScripts.key, v.RenderScripts},
     };
     return ChangeSettings([&](IniFile& file) {
         bool ok = file.Set(kSetupSection, setting::DownloadFolder.key, v.DownloadFolder);

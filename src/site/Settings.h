@@ -81,6 +81,14 @@ inline constexpr IntSetting MaxKBPerSecond{"MaxKBPerSecond", 0};
 inline constexpr TextSetting Rules{"Rules"};
 inline constexpr IntSetting MaxSiteMB{"MaxSiteMB", 0};
 inline constexpr IntSetting MaxMinutes{"MaxMinutes", 0};
+// Pages that scripts build: 0 not rendered, 1 rendered for the addresses they load and link,
+// 2 and stored as rendered. Pages at once in the download's renderer, and the seconds one may
+// take. Without the browser engine's sandbox (as root) only on purpose: a page's scripts then
+// run unconfined.
+inline constexpr IntSetting RenderScripts{"RenderScripts", 0, 0, 2};
+inline constexpr IntSetting RenderPages{"RenderPages", 4, 1, 16};
+inline constexpr IntSetting RenderSeconds{"RenderSeconds", 15, 1, 3600};
+inline constexpr IntSetting RenderWithoutSandbox{"RenderWithoutSandbox", 0, 0, 1};
 }  // namespace setting
 
 // Path of the settings file: the override set below, else $TRAWLIX_INI, else
@@ -143,6 +151,7 @@ struct SetupValues {
     int MaxSiteMB = setting::MaxSiteMB.defaultValue;
     int MaxMinutes = setting::MaxMinutes.defaultValue;
     std::string Rules;
+    int RenderScripts = setting::RenderScripts.defaultValue;
 
     bool operator==(const SetupValues&) const = default;
 };

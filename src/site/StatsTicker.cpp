@@ -119,3 +119,12 @@ std::string StatsTicker::FormatRemaining(int found, int fetched, int seconds) {
     if (r < 0) r = 0;
     return Format("%02" PRId64 ":%02" PRId64 ":%02" PRId64 " ", r / 3600, (r / 60) % 60, r % 60);
 }
+
+std::string StatsTicker::RenderingText(int pages) {
+    return "Rendering " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
+}
+
+std::string StatsTicker::RenderFoundText(int count) {
+    return std::to_string(count) + (count == 1 ? " address" : " addresses") +
+           " found by running scripts";
+}

@@ -61,6 +61,8 @@ class StatsTicker {
     static std::string FormatCount(int count);                        // "%04d"
     static std::string FormatReceived(std::int64_t bytes);            // "%04d KB" / "%04d MB"
     static std::string FormatSpeed(std::int64_t bytes, int seconds);  // "%05d B/S" / "%05dKB/S"
+    static std::string RenderingText(int pages);                      // "Rendering 3 pages"
+    static std::string RenderFoundText(int count);  // "312 addresses found by running scripts"
     // "%02d:%02d:%02d "; a time below zero (more stored than known) shows as 00:00:00.
     static std::string FormatRemaining(int found, int fetched, int seconds);
 

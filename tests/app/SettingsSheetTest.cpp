@@ -193,7 +193,7 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnSixPages) {
                                  "CodePage=0\nVidSponsor=1\nFollowStyleSheets=0\n"
                                  "PageRequisites=1\nFollowRobots=1\nMaxRetryWaitSeconds=120\n"
                                  "MaxPerServer=0\nMaxKBPerSecond=0\nMaxSiteMB=0\nMaxMinutes=0\n"
-                                 "Rules=\n");
+                                 "RenderScripts=0\nRules=\n");
 }
 
 TEST_F(SettingsSheet, RulesPageEditsTheListInOrderAndTriesAnAddress) {
@@ -250,6 +250,8 @@ TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
     Item<QCheckBox>(kDownloading, res::IDC_FOLLOW_STYLE_SHEETS)->click();
     EXPECT_TRUE(Item<QCheckBox>(kDownloading, res::IDC_PAGE_REQUISITES)->isChecked());
     Item<QCheckBox>(kDownloading, res::IDC_PAGE_REQUISITES)->click();
+    EXPECT_TRUE(Item<QRadioButton>(kDownloading, res::IDC_RENDER_OFF)->isChecked());
+    Item<QRadioButton>(kDownloading, res::IDC_RENDER_STORE)->click();
     Type(kDownloading, res::IDC_NESTING, " 4 ");
     ShowPage(kSchedulling);
     Item<QCheckBox>(kSchedulling, res::IDC_DISCONNECT)->click();
@@ -264,6 +266,7 @@ TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
     expected.InternetArea = 2;
     expected.FollowStyleSheets = 1;
     expected.PageRequisites = 0;
+    expected.RenderScripts = 2;
     expected.ReferDepth = 4;
     expected.DiscAtterDownLoad = 1;
     expected.VidSponsor = 0;

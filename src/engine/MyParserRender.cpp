@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Pages that scripts build: a stored page is rendered from its live address, and what its
+// scripts asked for and linked to joins the element list as the scanner's references do.
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "base/WholeFile.h"
+#include "engine/Clock.h"
+#include "engine/Globals.h"
+#include "engine/MyParser.h"
+#include "engine/RenderClient.h"
+
+namespace {
+
+bool IsWebAddress(std::string_view address) {
+    const auto startsWith = [&](std::string_view prefix) {
+        if (address.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = address[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+// The note at the head of a rendered copy; it must not end the comment early.
+std::string RenderedNote(const std::string& address) {
+    std::string safe;
+    for (char c : address) {
+        if (c == '-' && !safe.empty() && safe.back() == '-')
+            safe += "%2D";
+        else
+            safe += c;
+    }
+    const std::time_t now = static_cast<std::time_t>(CurrentClock().Now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return "<!-- Rendered by Trawlix from " + safe + " on " + when + " -->\n";
+}
+
+// The note goes after a doctype: before it, a browser would show the page in quirks mode.
+std::string WithNote(const std::string& document, const std::string& note) {
+    std::size_t at = 0;
+    if (document.size() >= 9) {
+        std::string head = document.substr(0, 9);
+        for (char& c : head)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (head == "<!DOCTYPE") {
+            const std::size_t end = document.find('>');
+            if (end != std::string::npos) at = end + 1;
+            if (at < document.size() && document[at] == '\n') ++at;
+        }
+    }
+    std::string out = document.substr(0, at);
+    if (at > 0 && out.back() != '\n') out += '\n';
+    out += note;
+    out.append(document, at, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+void MyParser::RenderStored(const std::string& page, const std::string& folder,
+                            const std::string& localPath) {
+    if (!m_pRenderer || !IsWebAddress(page)) return;
+    SetActivity(m_Index, WorkerActivity::Parsing);
+    RenderClient::Result result = m_pRenderer->Render(page, m_RenderMode);
+    SetActivity(m_Index, WorkerActivity::Idle);
+    if (!result.rendered || Abandoned()) return;
+    const std::size_t before = m_AppendedTotal;
+    m_CollectLinks = true;
+    for (const RenderClient::Found& found : result.found)
+        if (IsWebAddress(found.address)) AddLink(page, found.address, folder, localPath);
+    m_CollectLinks = false;
+    AppendCollected();
+    if (m_pRenderFound != nullptr)
+        m_pRenderFound->fetch_add(static_cast<int>(m_AppendedTotal - before));
+    if (m_RenderMode == 2 && result.document)
+        // A failed write leaves the copy as it was fetched, which still shows the page.
+        WriteFileAtomically(localPath, WithNote(*result.document, RenderedNote(page)));
+}
