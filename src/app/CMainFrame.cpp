@@ -177,6 +177,7 @@ void CMainFrame::ShowMessage(const std::string& text) {
 }
 
 void CMainFrame::OnTimer() {
+    StopCappedDocuments();
     const StatsTicker::Result result = StatsTicker::Tick(m_counters, [this] { EndOfDownload(); });
     if (!result.panes || m_wndStatusBar == nullptr) return;
     const StatsTicker::Panes& panes = *result.panes;
@@ -201,6 +202,23 @@ void CMainFrame::EndOfDownload() {
     }
     UpdateCommandUi();
     if (m_endActions) m_endActions();
+}
+
+void CMainFrame::StopCappedDocuments() {
+    if (m_template == nullptr) return;
+    std::vector<std::pair<SiteDocument*, std::string>> capped;
+    for (const auto& doc : m_template->Documents()) {
+        if (!doc->Doc().IsRunning()) continue;
+        if (std::string cap = doc->Doc().CapReached(); !cap.empty())
+            capped.emplace_back(doc.get(), std::move(cap));
+    }
+    for (auto& [doc, cap] : capped) {
+        doc->OnSiteDownload();
+        // After the stop, which puts the message pane back as it was before the start.
+        if (m_wndStatusBar != nullptr)
+            m_wndStatusBar->SetPaneText(0, QString::fromStdString("Download stopped: " + cap));
+    }
+    if (!capped.empty()) UpdateCommandUi();
 }
 
 void CMainFrame::ShowChanges(SiteDocument& doc) {

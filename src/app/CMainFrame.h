@@ -52,6 +52,8 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void OnTimer();
     // Stops every running document, then runs the end-of-download actions.
     void EndOfDownload();
+    // Stops, as Stop does, every running document whose size or time cap is reached.
+    void StopCappedDocuments();
     // The dialog of what the last update found, while it is open.
     ChangeReportDialog* ChangeReport() const { return m_changeReport; }
     // The hang-up and shutdown steps after a download ended; none until they are set.
