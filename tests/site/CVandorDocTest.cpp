@@ -289,16 +289,22 @@ TEST_F(CVandorDocTest, WorkersStartSpacedWithoutHoldingUpTheStart) {
     frame.address = server.url("/");
     doc.OnSiteDownload();
     EXPECT_EQ(spacing.Slept().count(std::this_thread::get_id()), 0u);
+    const auto waits = [&] {
+        std::multiset<std::int64_t> each;
+        for (const auto& [thread, slept] : spacing.Slept()) each.insert(slept);
+        return each;
+    };
+    // Worker 0 does not wait. The list may count as drained before the last turn has come (a
+    // worker still waiting does not hold it open), so the turns are waited for first.
+    const std::multiset<std::int64_t> turns{100, 200, 300};
+    EXPECT_TRUE(WaitFor([&] { return waits() == turns; })) << testing::PrintToString(waits());
     ASSERT_TRUE(WaitFor([&] { return doc.IsDrained(); }));
     // A loaded machine may drain the list before the last threads have begun their waits;
     // a stop then would end them before they wait at all.
     ASSERT_TRUE(WaitFor([&] { return spacing.Slept().size() == 3; }));
     doc.OnSiteDownload();
     doc.WaitForWorkers();
-    std::multiset<std::int64_t> waits;
-    for (const auto& [thread, slept] : spacing.Slept()) waits.insert(slept);
-    // Worker 0 does not wait.
-    EXPECT_EQ(waits, (std::multiset<std::int64_t>{100, 200, 300}));
+    EXPECT_EQ(waits(), turns);
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
