@@ -226,8 +226,9 @@ void CVandorDoc::PrepareRenderer(const RenderSettings& wanted) {
     options.workingFolder = m_DownloadFolder;
     options.pages = wanted.pages;
     options.seconds = wanted.seconds;
-    // The download's own request headers and cookies belong in options.headers, as
-    // "Name: value" lines, once the download carries any.
+    // The download's extra header lines go with the renderer's requests as with the workers'.
+    // Its cookies do not yet: the renderer keeps a store of its own for the download.
+    options.headers = m_download.ExtraHeaders();
     m_renderer = std::make_shared<RenderClient>(std::move(options));
     m_nRenderMode = wanted.mode;
 }

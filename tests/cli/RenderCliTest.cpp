@@ -203,6 +203,23 @@ TEST_F(RenderCli, PopUpsDownloadsPermissionsAndLocalFilesAreRefused) {
         EXPECT_FALSE(Contains(file, "saved") || Contains(file, "passwd")) << file;
 }
 
+TEST_F(RenderCli, TheRendererSendsTheDownloadsHeaderLines) {
+    server.Serve("/index.html", Html("<script>fetch('/api.json');</script>"));
+    server.Serve("/api.json", Response{.body = "{}", .contentType = "application/json"});
+    WriteFile(run / "dnld.ini", "[Setup]\nRenderWithoutSandbox=1\n");
+    const ProcessResult result = clitest::RunCli(
+        {"--settings", run / "dnld.ini", "--folder", downloads.path(), "--quiet", "--types", "2",
+         "--render", "--header", "X-Copy-Test: on", server.url("/index.html")},
+        run.path(), {"TRAWLIX_RENDER=" + run / "render.sh"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    bool fromRenderer = false;
+    for (const auto& request : server.RequestsFor("/api.json")) {
+        EXPECT_EQ(request.Header("X-Copy-Test"), "on");
+        if (Contains(request.Header("User-Agent"), "Chrome")) fromRenderer = true;
+    }
+    EXPECT_TRUE(fromRenderer);
+}
+
 TEST_F(RenderCli, ARendererThatDiesIsStartedAgainOnceThenTheCopyGoesOn) {
     server.Serve("/index.html", Html("<a href=\"busy.html\">b</a> <a href=\"plain.html\">p</a>"));
     server.Serve("/busy.html", Html("<script>setInterval(() => fetch('tick.json'), 100);</script>"
