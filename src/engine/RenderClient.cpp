@@ -22,9 +22,6 @@ using Kind = RenderMessage::Kind;
 
 // A browser engine takes a few seconds to start on a loaded machine.
 constexpr std::chrono::seconds kStartWait(60);
-// Beyond the time cap of a page, the renderer's own cut and its answer may take this long;
-// a renderer that has not answered by then is taken for hung.
-constexpr std::chrono::seconds kAnswerGrace(15);
 constexpr std::chrono::milliseconds kQuitWait(3000);
 
 void EndProcess(pid_t pid, std::chrono::milliseconds wait) {
@@ -182,7 +179,7 @@ RenderClient::Result RenderClient::Render(const std::string& address, int mode) 
         bool answered = false;
         if (Send(line)) {
             const auto deadline = std::chrono::steady_clock::now() +
-                                  std::chrono::seconds(m_options.seconds) + kAnswerGrace;
+                                  std::chrono::seconds(m_options.seconds) + m_options.answerGrace;
             answered = m_changed.wait_until(lock, deadline,
                                             [&] { return page->done || page->lost || Halted(); });
         }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -31,6 +32,9 @@ class RenderClient {
         int pages = 4;
         int seconds = 15;
         std::vector<std::string> headers;  // "Name: value", sent with every request
+        // Beyond a page's time cap, the renderer's own cut and its answer may take this long;
+        // a renderer that has not answered by then is taken for hung.
+        std::chrono::milliseconds answerGrace{15000};
     };
 
     struct Found {
