@@ -178,6 +178,7 @@ void CMainFrame::ShowMessage(const std::string& text) {
 
 void CMainFrame::OnTimer() {
     StopCappedDocuments();
+    ShowRendering();
     const StatsTicker::Result result = StatsTicker::Tick(m_counters, [this] { EndOfDownload(); });
     if (!result.panes || m_wndStatusBar == nullptr) return;
     const StatsTicker::Panes& panes = *result.panes;
@@ -202,6 +203,22 @@ void CMainFrame::EndOfDownload() {
     }
     UpdateCommandUi();
     if (m_endActions) m_endActions();
+}
+
+void CMainFrame::ShowRendering() {
+    if (m_template == nullptr || m_wndStatusBar == nullptr) return;
+    int pages = 0;
+    std::string stopped;
+    for (const auto& doc : m_template->Documents()) {
+        pages += doc->Doc().RenderingPages();
+        if (std::string message = doc->Doc().TakeRenderMessage(); !message.empty())
+            stopped = std::move(message);
+    }
+    // Why rendering stopped outweighs the count: the copy goes on, and the user should know.
+    if (!stopped.empty())
+        m_wndStatusBar->SetPaneText(0, QString::fromStdString(stopped));
+    else if (pages > 0)
+        m_wndStatusBar->SetPaneText(0, QString::fromStdString(StatsTicker::RenderingText(pages)));
 }
 
 void CMainFrame::StopCappedDocuments() {

@@ -54,6 +54,8 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void EndOfDownload();
     // Stops, as Stop does, every running document whose size or time cap is reached.
     void StopCappedDocuments();
+    // "Rendering N pages" of the running documents in the message pane, or why rendering stopped.
+    void ShowRendering();
     // The dialog of what the last update found, while it is open.
     ChangeReportDialog* ChangeReport() const { return m_changeReport; }
     // The hang-up and shutdown steps after a download ended; none until they are set.
