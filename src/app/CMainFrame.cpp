@@ -19,9 +19,11 @@
 #include "bars/CToolBarEx.h"
 #include "bars/CToolDockBar.h"
 #include "site/CVandorDoc.h"
+#include "site/DownloadOutcome.h"
 #include "site/StatsTicker.h"
 #include "views/CChildFrame.h"
 #include "views/CStatusBarEx.h"
+#include "views/DocumentFrame.h"
 #include "views/SiteDocument.h"
 
 namespace {
@@ -35,6 +37,11 @@ CMainFrame::CMainFrame() : m_mdiArea(new QMdiArea(this)) {
     setWindowTitle(kAppTitle);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveWindowChanged(); });
+}
+
+TransferCounters& CMainFrame::Counters() {
+    SiteDocument* doc = ActiveDocument();
+    return doc != nullptr ? doc->Services().Counters() : m_counters;
 }
 
 CMainFrame::~CMainFrame() {
@@ -84,6 +91,16 @@ void CMainFrame::CreateToolBars() {
     m_wndAddressBar->Load(Action(res::ID_SITE_DOWNLOAD), res::ID_ADDRESS_PLACE,
                           res::ID_SITE_DOWNLOAD, blanks, 4);
     m_wndAddressBar->SetSizes(QSize(42, 40), QSize(16, 17));
+    // What the edit shows belongs to the active document; Enter starts its download.
+    connect(AddressEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (SiteDocument* doc = ActiveDocument(); doc != nullptr && doc == m_shownDoc)
+            doc->Services().KeepAddressText(text.toStdString());
+    });
+    connect(AddressEdit(), &QLineEdit::returnPressed, this, [this] {
+        SiteDocument* doc = ActiveDocument();
+        QAction* download = Action(res::ID_SITE_DOWNLOAD);
+        if (doc != nullptr && !doc->Doc().IsRunning() && download->isEnabled()) download->trigger();
+    });
     // Both bars dock on every side; the address bar starts beside the main toolbar, in the
     // same row.
     EnableToolDocking(this, Qt::AllToolBarAreas);
@@ -128,8 +145,48 @@ SiteDocument* CMainFrame::ActiveDocument() const {
 
 void CMainFrame::OnActiveWindowChanged() {
     if (!m_actions.empty()) ShowMenu(ActiveChild() != nullptr);
+    ShowDocumentPanes(ActiveDocument());
     UpdateFrameTitle();
     UpdateCommandUi();
+}
+
+void CMainFrame::ShowDocumentPanes(SiteDocument* doc) {
+    const bool switched = doc != m_shownDoc;
+    m_shownDoc = doc;
+    if (doc == nullptr) {
+        if (switched && m_wndStatusBar != nullptr) m_wndStatusBar->SetActivitySource(nullptr, 0);
+        return;
+    }
+    DocumentFrame& services = doc->Services();
+    if (QLineEdit* edit = AddressEdit()) {
+        const QString address = QString::fromStdString(services.AddressText());
+        if (edit->text() != address) edit->setText(address);
+    }
+    if (m_wndStatusBar == nullptr || !switched) return;
+    m_wndStatusBar->SetActivitySource(&doc->Doc().Activity(), doc->Doc().StartedWorkers());
+    m_wndStatusBar->SetPaneText(0, QString::fromStdString(services.Message()));
+    ShowCounters(doc);
+}
+
+void CMainFrame::ShowCounters(SiteDocument* doc) {
+    if (m_wndStatusBar == nullptr || doc == nullptr) return;
+    const TransferCounters& counters = doc->Services().Counters();
+    m_wndStatusBar->SetPaneText(
+        1, QString::fromStdString(StatsTicker::FormatCount(counters.m_nFound)));
+    m_wndStatusBar->SetPaneText(
+        2, QString::fromStdString(StatsTicker::FormatCount(counters.m_nFetched)));
+    m_wndStatusBar->SetPaneText(
+        3, QString::fromStdString(StatsTicker::FormatReceived(counters.m_nBytes)));
+}
+
+void CMainFrame::OnDocumentChanged(SiteDocument* doc) {
+    if (doc != ActiveDocument()) return;
+    if (QLineEdit* edit = AddressEdit()) {
+        const QString address = QString::fromStdString(doc->Services().AddressText());
+        if (edit->text() != address) edit->setText(address);
+    }
+    if (m_wndStatusBar != nullptr)
+        m_wndStatusBar->SetPaneText(0, QString::fromStdString(doc->Services().Message()));
 }
 
 void CMainFrame::UpdateFrameTitle() {
@@ -146,6 +203,7 @@ std::string CMainFrame::AddressText() {
 }
 
 void CMainFrame::SetAddressText(const std::string& text) {
+    // The edit hands what it shows to the active document.
     if (AddressEdit() != nullptr) AddressEdit()->setText(QString::fromStdString(text));
 }
 
@@ -164,7 +222,8 @@ void CMainFrame::StartStatsTimer() {
 }
 
 void CMainFrame::StopStatsTimer() {
-    if (StatsTicker::TimerId() == 0) return;
+    // The tick serves every running document: it stops with the last of them.
+    if (StatsTicker::TimerId() == 0 || AnyDocumentRunning()) return;
     if (m_statsTimer != 0) killTimer(m_statsTimer);
     m_statsTimer = 0;
     StatsTicker::SetTimerId(0);
@@ -176,49 +235,17 @@ void CMainFrame::ShowMessage(const std::string& text) {
     box.exec();
 }
 
-void CMainFrame::OnTimer() {
-    StopCappedDocuments();
-    ShowRendering();
-    const StatsTicker::Result result = StatsTicker::Tick(m_counters, [this] { EndOfDownload(); });
-    if (!result.panes || m_wndStatusBar == nullptr) return;
-    const StatsTicker::Panes& panes = *result.panes;
-    m_wndStatusBar->SetPaneText(2, QString::fromStdString(panes.stored));
-    m_wndStatusBar->SetPaneText(1, QString::fromStdString(panes.known));
-    m_wndStatusBar->SetPaneText(3, QString::fromStdString(panes.received));
-    if (panes.remaining) m_wndStatusBar->SetPaneText(5, QString::fromStdString(*panes.remaining));
-    m_wndStatusBar->SetPaneText(4, QString::fromStdString(panes.speed));
-}
-
-void CMainFrame::EndOfDownload() {
-    if (m_template != nullptr) {
-        // Copied: stopping a document changes nothing in the list, but be safe against it.
-        std::vector<SiteDocument*> running;
-        for (const auto& doc : m_template->Documents())
-            if (doc->Doc().IsRunning()) running.push_back(doc.get());
-        for (SiteDocument* doc : running) {
-            StopStatsTimer();
-            doc->OnSiteDownload();
-            ShowChanges(*doc);
-        }
-    }
-    UpdateCommandUi();
-    if (m_endActions) m_endActions();
-}
-
 void CMainFrame::ShowRendering() {
-    if (m_template == nullptr || m_wndStatusBar == nullptr) return;
-    int pages = 0;
-    std::string stopped;
+    if (m_template == nullptr) return;
     for (const auto& doc : m_template->Documents()) {
-        pages += doc->Doc().RenderingPages();
+        const int pages = doc->Doc().RenderingPages();
+        // Why rendering stopped outweighs the count: the copy goes on, and the user should
+        // know.
         if (std::string message = doc->Doc().TakeRenderMessage(); !message.empty())
-            stopped = std::move(message);
+            doc->Services().SetMessage(message);
+        else if (pages > 0)
+            doc->Services().SetMessage(StatsTicker::RenderingText(pages));
     }
-    // Why rendering stopped outweighs the count: the copy goes on, and the user should know.
-    if (!stopped.empty())
-        m_wndStatusBar->SetPaneText(0, QString::fromStdString(stopped));
-    else if (pages > 0)
-        m_wndStatusBar->SetPaneText(0, QString::fromStdString(StatsTicker::RenderingText(pages)));
 }
 
 void CMainFrame::StopCappedDocuments() {
@@ -231,9 +258,8 @@ void CMainFrame::StopCappedDocuments() {
     }
     for (auto& [doc, cap] : capped) {
         doc->OnSiteDownload();
-        // After the stop, which puts the message pane back as it was before the start.
-        if (m_wndStatusBar != nullptr)
-            m_wndStatusBar->SetPaneText(0, QString::fromStdString("Download stopped: " + cap));
+        // After the stop, which puts the message back as it was before the start.
+        doc->Services().SetMessage("Download stopped: " + cap);
     }
     if (!capped.empty()) UpdateCommandUi();
 }
@@ -241,7 +267,8 @@ void CMainFrame::StopCappedDocuments() {
 void CMainFrame::ShowChanges(SiteDocument& doc) {
     const std::string line = ChangeReportDialog::UpdateLine(doc.Doc().m_ElemList);
     if (line.empty()) return;
-    if (m_wndStatusBar != nullptr) m_wndStatusBar->SetPaneText(0, QString::fromStdString(line));
+    // An update's line says more than the counts: it takes the document's message pane.
+    doc.Services().SetMessage(line);
     // The dialog keeps only texts and may outlive the document: a page is shown only while
     // the document is still open.
     SiteDocument* target = &doc;
@@ -280,13 +307,18 @@ void CMainFrame::OnEditPaste() {
 void CMainFrame::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_statsTimer && m_statsTimer != 0)
         OnTimer();
-    else if (event->timerId() == m_uiTimer)
+    else if (event->timerId() == m_uiTimer) {
+        EndDrainedDownloads();
         UpdateCommandUi();
-    else
+    } else
         QMainWindow::timerEvent(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_template != nullptr && !m_template->SaveAllModified()) {
+        event->ignore();
+        return;
+    }
     if (m_template != nullptr) m_template->CloseAllDocuments();
     StopStatsTimer();
     event->accept();

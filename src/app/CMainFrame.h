@@ -41,15 +41,22 @@ class CMainFrame : public QMainWindow, public FrameServices {
     // FrameServices.
     std::string AddressText() override;
     void SetAddressText(const std::string& text) override;
-    TransferCounters& Counters() override { return m_counters; }
+    // The active document's counters (a spare set while there is none).
+    TransferCounters& Counters() override;
     void SavePane(int pane) override;
     void RestorePane(int pane) override;
     void StartStatsTimer() override;
     void StopStatsTimer() override;
     void ShowMessage(const std::string& text) override;
 
-    // One statistics tick: panes 1 to 5, and the end of the download after a minute idle.
+    // "Site Download" on the active document: a start is checked first (nothing left to do,
+    // the address, the folder) and refused with a message.
+    void OnSiteDownloadCommand();
+    // One statistics tick of every running document: the active one's panes 1 to 5, and the
+    // end of a download after a minute idle.
     void OnTimer();
+    // Ends the running documents whose list is drained and whose workers are idle.
+    void EndDrainedDownloads();
     // Stops every running document, then runs the end-of-download actions.
     void EndOfDownload();
     // Stops, as Stop does, every running document whose size or time cap is reached.
@@ -58,6 +65,12 @@ class CMainFrame : public QMainWindow, public FrameServices {
     void ShowRendering();
     // The dialog of what the last update found, while it is open.
     ChangeReportDialog* ChangeReport() const { return m_changeReport; }
+    // Stops doc's download and says in its message pane how it went; a start that stored
+    // nothing is explained in a message box. The end-of-download actions run once no
+    // document runs any more.
+    void EndDocument(SiteDocument& doc);
+    // The address or the message of doc changed: shown when doc is the active document.
+    void OnDocumentChanged(SiteDocument* doc);
     // The hang-up and shutdown steps after a download ended; none until they are set.
     void SetEndOfDownloadActions(std::function<void()> actions);
     // WM_SESSION_STATUS: the text into pane 0.
@@ -115,6 +128,12 @@ class CMainFrame : public QMainWindow, public FrameServices {
     bool CreateAdvertBar();
     void CreateToolBars();
     bool CreateStatusBar();
+    bool AnyDocumentRunning() const;
+    bool CheckStart(SiteDocument& doc);
+    void FinishDocument(SiteDocument& doc);
+    void ShowDocumentPanes(SiteDocument* doc);
+    // Panes 1 to 3 from doc's counters.
+    void ShowCounters(SiteDocument* doc);
 
     TransferCounters m_counters;
     CMultiDocTemplate* m_template = nullptr;
@@ -134,4 +153,5 @@ class CMainFrame : public QMainWindow, public FrameServices {
     QPointer<ChangeReportDialog> m_changeReport;
     int m_statsTimer = 0;
     int m_uiTimer = 0;
+    SiteDocument* m_shownDoc = nullptr;  // whose address and texts the bars show
 };

@@ -127,10 +127,7 @@ void CMainFrame::CreateActions() {
     for (auto& [id, action] : m_actions)
         if (AlwaysDisabled(id)) action->setEnabled(false);
 
-    connect(download, &QAction::triggered, this, [this] {
-        if (SiteDocument* doc = ActiveDocument()) doc->OnSiteDownload();
-        UpdateCommandUi();
-    });
+    connect(download, &QAction::triggered, this, [this] { OnSiteDownloadCommand(); });
     connect(Action(res::ID_LOG_IN), &QAction::triggered, this, [this] {
         CChildFrame* child = ActiveChild();
         if (!child || !child->Document()) return;

@@ -28,9 +28,10 @@ QString CMultiDocTemplate::DefaultSuffix() const {
 
 SiteDocument* CMultiDocTemplate::CreateDocument(const QString& title) {
     CMainFrame* frame = m_frame;
-    auto doc = std::make_unique<SiteDocument>(
-        *frame, title, [frame](const std::string& text) { frame->OnSessionStatus(text); });
+    auto doc = std::make_unique<SiteDocument>(*frame, title);
+    doc->Services().SetOnChange([frame, d = doc.get()] { frame->OnDocumentChanged(d); });
     doc->SetOnLastFrameClosed([this](SiteDocument* d) { RemoveDocument(d); });
+    doc->SetCanCloseLastFrame([this](SiteDocument* d) { return SaveModified(d); });
     doc->Events().SetDiskFullSink(
         [frame, d = doc.get()](const std::string& message) { frame->OnDiskFull(*d, message); });
     doc->Events().SetPasswordSink([frame, d = doc.get()](const std::string& host, int port) {
@@ -102,6 +103,18 @@ void CMultiDocTemplate::CloseDocument(SiteDocument* doc) {
     }
     // Deleting the last window ends the document.
     for (CChildFrame* frame : frames) delete frame;
+}
+
+bool CMultiDocTemplate::SaveModified(SiteDocument* doc) {
+    if (!m_saveModified || doc->IsClosing() || !doc->Doc().IsModified()) return true;
+    return m_saveModified(doc);
+}
+
+bool CMultiDocTemplate::SaveAllModified() {
+    const auto docs = m_docs.size();
+    for (std::size_t i = 0; i < docs && i < m_docs.size(); ++i)
+        if (!SaveModified(m_docs[i].get())) return false;
+    return true;
 }
 
 void CMultiDocTemplate::CloseAllDocuments() {

@@ -53,6 +53,15 @@ class CMultiDocTemplate {
     // is stopped first.
     void CloseDocument(SiteDocument* doc);
     void CloseAllDocuments();
+    // What closing a changed document asks first; false: it stays open. Unset: nothing is
+    // asked.
+    void SetSaveModified(std::function<bool(SiteDocument*)> ask) {
+        m_saveModified = std::move(ask);
+    }
+    // True when doc may close: it is unchanged, or the user saved it or chose not to.
+    bool SaveModified(SiteDocument* doc);
+    // Asks for every changed document in turn; false as soon as one answer keeps it open.
+    bool SaveAllModified();
     int UntitledCount() const { return m_nUntitledCount; }
 
   private:
@@ -64,4 +73,5 @@ class CMultiDocTemplate {
     CMainFrame* m_frame = nullptr;
     int m_nUntitledCount = 0;
     std::vector<std::unique_ptr<SiteDocument>> m_docs;
+    std::function<bool(SiteDocument*)> m_saveModified;
 };

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
@@ -50,6 +52,7 @@ bool CVandorApp::InitInstance(const QStringList& args) {
     m_pMainWnd->SetTemplate(m_pTemplate.get());
     m_pMainWnd->SetEndOfDownloadActions([this] { m_pEndActions->Run(); });
     m_pTemplate->SetMainFrame(m_pMainWnd.get());
+    m_pTemplate->SetSaveModified([this](SiteDocument* doc) { return AskToSave(doc); });
     CMainFrame* frame = m_pMainWnd.get();
     auto on = [frame](int id, auto handler) {
         QObject::connect(frame->Action(id), &QAction::triggered, frame, handler);
@@ -108,19 +111,44 @@ void CVandorApp::OnFileOpen() {
 }
 
 void CVandorApp::OnFileClose() {
-    if (SiteDocument* doc = m_pMainWnd->ActiveDocument()) m_pTemplate->CloseDocument(doc);
+    SiteDocument* doc = m_pMainWnd->ActiveDocument();
+    if (doc != nullptr && m_pTemplate->SaveModified(doc)) m_pTemplate->CloseDocument(doc);
 }
 
 bool CVandorApp::OnFileSave() {
     SiteDocument* doc = m_pMainWnd->ActiveDocument();
-    if (doc == nullptr) return false;
-    if (doc->PathName().isEmpty()) return OnFileSaveAs();
+    return doc != nullptr && SaveDocument(doc);
+}
+
+bool CVandorApp::SaveDocument(SiteDocument* doc) {
+    if (doc->PathName().isEmpty()) return SaveDocumentAs(doc);
     return DoSave(doc, doc->PathName());
+}
+
+bool CVandorApp::AskToSave(SiteDocument* doc) {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kAppName),
+                    QStringLiteral("Save the site?"), QMessageBox::NoButton,
+                    m_pMainWnd->isVisible() ? m_pMainWnd.get() : nullptr);
+    box.setInformativeText(
+        QStringLiteral("The element list of %1 has changed. Later updates of the copy need it.")
+            .arg(doc->Title()));
+    QAbstractButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QAbstractButton* discard =
+        box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(save));
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveDocument(doc);
+    return box.clickedButton() == discard;
 }
 
 bool CVandorApp::OnFileSaveAs() {
     SiteDocument* doc = m_pMainWnd->ActiveDocument();
-    if (doc == nullptr) return false;
+    return doc != nullptr && SaveDocumentAs(doc);
+}
+
+bool CVandorApp::SaveDocumentAs(SiteDocument* doc) {
     const QString proposed = doc->PathName().isEmpty() ? doc->Title() : doc->PathName();
     QString path = PromptFileName(false, proposed);
     if (path.isEmpty()) return false;

@@ -40,6 +40,11 @@ class CVandorApp {
     void OnFileClose();
     bool OnFileSave();
     bool OnFileSaveAs();
+    // Writes doc to its file, or to the one the user names when it has none.
+    bool SaveDocument(SiteDocument* doc);
+    bool SaveDocumentAs(SiteDocument* doc);
+    // "Save the site?" with Save, Don't Save and Cancel; true unless the document stays open.
+    bool AskToSave(SiteDocument* doc);
     void OnOpenRecentFile(int index);
     // Opens path into a document (or activates the one showing it) and lists it as recent.
     SiteDocument* OpenDocumentFile(const QString& path);

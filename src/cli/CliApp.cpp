@@ -16,7 +16,6 @@
 #include "cli/ProgressState.h"
 #include "cli/RunReport.h"
 #include "cli/SettingsOverlay.h"
-#include "cli/StartChecks.h"
 #include "cli/StopSignal.h"
 #include "engine/PartFiles.h"
 #include "engine/UrlUtils.h"
@@ -26,6 +25,7 @@
 #include "site/CookieFile.h"
 #include "site/FileMessages.h"
 #include "site/Settings.h"
+#include "site/StartChecks.h"
 #include "site/StatsTicker.h"
 
 namespace {
@@ -193,6 +193,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
             overlay.reset();
             std::_Exit(kExitSignalBase + StopSignal::LastSignal());
         }
+        // A start address that gave nothing leaves no empty folders behind.
+        if (end == CliDownload::End::Drained && frame.Counters().m_nFetched.load() == 0)
+            doc.RemoveEmptyFolders();
         report = ReportOf(doc.m_ElemList);
         changes = CountChanges(doc.m_ElemList);
         refused = doc.Policy().robots.Refused();

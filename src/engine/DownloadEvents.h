@@ -6,6 +6,17 @@
 
 struct sElemList;
 
+// The fields of an element just recorded as stored, copied under ElementLock when it was
+// recorded: a receiver on another thread never reads the record itself, which a worker may
+// change meanwhile. element names the record only, as a key; it is not to be dereferenced
+// outside ElementLock.
+struct FetchedElement {
+    sElemList* element = nullptr;
+    std::string url;
+    std::string localPath;
+    int loaded = 0;
+};
+
 // What the front ends show after the text of a worker that waits on a slow server.
 inline constexpr std::string_view kSlowServerNote = " - waiting on a slow server";
 
@@ -29,9 +40,8 @@ class DownloadEvents {
     // The worker's transfer is waiting on a slow server (true), or its bytes flow again
     // (false). The worker's next ThreadText or ThreadReset ends the waiting as well.
     virtual void ThreadWaiting(int /*worker*/, bool /*waiting*/) {}
-    // WM_ELEMENT_FETCHED: the element just recorded as stored. The element stays valid for
-    // the life of its document.
-    virtual void ElementFetched(sElemList* /*element*/) {}
+    // WM_ELEMENT_FETCHED: the element just recorded as stored.
+    virtual void ElementFetched(const FetchedElement& /*fetched*/) {}
     // A write into the download folder failed for lack of space or inodes: the download
     // cannot go on. message names the folder and the system's reason. Sent to the status
     // receiver, once by every worker that meets the failure.

@@ -74,6 +74,16 @@ std::size_t ElemList::Reopen(FetchFailure failure) {
     return reopened;
 }
 
+void ElemList::ReopenAll() {
+    for (const auto& element : m_items) {
+        element->m_bInWork = 0;
+        element->m_bDone = 0;
+        element->m_nFailure = FetchFailure::None;
+        element->m_nResult = 0;
+    }
+    m_firstOpen = 0;
+}
+
 void ElemList::Clear() {
     m_byUrl.Clear();
     m_items.clear();

@@ -45,6 +45,9 @@ struct sElemList {
     // the document's side file, not in the document file.
     std::string m_ETag;
     std::string m_LastModified;
+    // The request's result of that fetch when it took no body (an HTTP status or an internet
+    // error number); not part of the document file.
+    std::int32_t m_nResult = 0;
 };
 
 // A stored size as the 32 bits of m_nSize can hold it: larger copies record the largest.
@@ -118,6 +121,9 @@ class ElemList {
     // failed as failure says, so that the next walk takes it once more. Returns how many.
     std::size_t Reopen(FetchFailure failure);
 
+    // Every element open again, as in a document just read: the next run takes each one, and
+    // re-checks those stored.
+    void ReopenAll();
     // Deletes every element.
     void Clear();
 

@@ -5,7 +5,7 @@ std::mutex ElementLock;
 std::atomic<int> DownloadRunning{0};
 std::atomic<int> LiveWorkerCount{0};
 std::atomic<int> WorkerCount{kMaxWorkers};
-std::array<std::atomic<int>, kMaxWorkers> ThreadActivity{};
+ActivityTable ThreadActivity{};
 std::atomic<int> IndexPageCounter{1};
 std::atomic<int> SessionTimeOut{0};
 std::atomic<int> SessionDelay{0};

@@ -12,6 +12,7 @@
 
 #include "engine/DownloadLimits.h"
 #include "engine/ElemList.h"
+#include "engine/Globals.h"
 #include "engine/RobotsCache.h"
 #include "engine/TransferOutcome.h"
 
@@ -135,9 +136,10 @@ class MyParser {
     std::atomic<int>* m_pFound = nullptr;
     std::atomic<int>* m_pRenderFound = nullptr;  // of them, found only by rendering
     ElemList* m_pList = nullptr;
-    DownloadEvents* m_pTree = nullptr;      // receives ElementFetched
-    DownloadEvents* m_pProgress = nullptr;  // receives the thread events; null: none sent
-    DownloadEvents* m_pStatus = nullptr;    // receives the session status texts
+    ActivityTable* m_pActivity = &ThreadActivity;  // the cell at m_Index is this worker's
+    DownloadEvents* m_pTree = nullptr;             // receives ElementFetched
+    DownloadEvents* m_pProgress = nullptr;         // receives the thread events; null: none sent
+    DownloadEvents* m_pStatus = nullptr;           // receives the session status texts
     // Set by the document when it goes away: transfers in flight are cut and nothing is
     // tried again. Null: the work is never abandoned.
     const std::atomic<bool>* m_pAbandon = nullptr;

@@ -43,7 +43,7 @@ std::int16_t MyParser::FetchElement(const std::string& address, const std::strin
         outcome = IsFtpScheme(target.parts.scheme) ? FtpGet(target.canonical, localPath)
                                                    : HttpGet(target.canonical, localPath);
     }
-    SetActivity(m_Index, WorkerActivity::Idle);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
     if (m_pProgress) m_pProgress->ThreadText(m_Index, " ");
 
     m_RequestResult = outcome.requestResult;
@@ -86,6 +86,6 @@ int MyParser::RecordElement(ElemList& list, const std::string& address,
     element->m_LastModified = m_LastModified;
     element->m_nChange = ElementChange::New;
     if (m_pFetched) ++*m_pFetched;
-    if (m_pTree) m_pTree->ElementFetched(element);
+    if (m_pTree) m_pTree->ElementFetched({element, element->m_Url, localPath, 1});
     return found ? 1 : 0;
 }

@@ -56,12 +56,12 @@ void CloseRemote(FtpFile*& file) {
 TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& localPath) {
     TransferOutcome outcome;
     if (m_pProgress) m_pProgress->ThreadText(m_Index, address);
-    SetActivity(m_Index, WorkerActivity::Requesting);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Requesting);
     m_Modified = 1;
     std::optional<std::uint64_t> fileSize;
     const int size = FtpProbe(address, &fileSize);
     if (m_Modified == 0) {
-        SetActivity(m_Index, WorkerActivity::Idle);
+        SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
         outcome.requestResult = 0;
         return outcome;
     }
@@ -100,7 +100,7 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
     }
     if (!remote) {
         if (m_pProgress) m_pProgress->ThreadReset(m_Index);
-        SetActivity(m_Index, WorkerActivity::Idle);
+        SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
         if (m_pProgress) m_pProgress->ThreadText(m_Index, address);
         return outcome;
     }
@@ -109,7 +109,7 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
     LocalFile local;
     if (!local.Create(localPath)) {
         outcome.localError = local.Error();
-        SetActivity(m_Index, WorkerActivity::Idle);
+        SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
         if (m_pProgress) m_pProgress->ThreadReset(m_Index);
         CloseRemote(remote);
         return outcome;
@@ -117,13 +117,13 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
     // The transfer itself is not sized (not every server sizes a file it sends): the look-up's
     // size is what a file must come to.
     if (!parts.file.empty() && !remote->IsListing()) outcome.expected = fileSize;
-    SetActivity(m_Index, WorkerActivity::Receiving);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Receiving);
     CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome,
                m_pPolicy && m_pPolicy->rate.Capped() ? &m_pPolicy->rate : nullptr, m_pAbandon);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     CloseRemote(remote);
     FinishLocalCopy(local, m_IfModified.empty(), outcome);
-    SetActivity(m_Index, WorkerActivity::Idle);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
     return outcome;
 }
 

@@ -117,10 +117,10 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
     if (!server.empty() && IsHttps(parts.scheme)) server = "https://" + server;
     const std::string object = "/" + parts.directory + parts.file;
 
-    SetActivity(m_Index, WorkerActivity::Requesting);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Requesting);
     outcome.requestResult = RequestPaced(server, object, ServerKey(address));
     if (outcome.requestResult != 200) {
-        SetActivity(m_Index, WorkerActivity::Idle);
+        SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
         return outcome;
     }
 
@@ -128,7 +128,7 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
     if (m_pFile->RedirectCount() > 0 && LooksLikeLoginAddress(m_pFile->EffectiveUrl())) {
         DeleteRequest(m_pFile);
         outcome.loginPage = true;
-        SetActivity(m_Index, WorkerActivity::Idle);
+        SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
         return outcome;
     }
 
@@ -141,16 +141,16 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
             // Left on the headers alone: the body is dropped unread with its connection.
             DeleteRequest(m_pFile, false);
             outcome.left = true;
-            SetActivity(m_Index, WorkerActivity::Idle);
+            SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
             return outcome;
         }
         if (m_pPolicy->followRobots && HeaderSaysNoFollow(m_pFile->RobotsTag())) m_NoFollow = true;
     }
-    SetActivity(m_Index, WorkerActivity::Receiving);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Receiving);
     LocalFile local;
     if (!local.Create(localPath)) {
         outcome.localError = local.Error();
-        SetActivity(m_Index, WorkerActivity::Idle);
+        SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
         return outcome;
     }
     outcome.expected = m_pFile->BodyLength();
@@ -160,7 +160,7 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
     // A broken answer is dropped, not read away: its connection cannot serve another request.
     DeleteRequest(m_pFile, outcome.remoteEnded);
     FinishLocalCopy(local, m_IfModified.empty(), outcome);
-    SetActivity(m_Index, WorkerActivity::Idle);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
     return outcome;
 }
 

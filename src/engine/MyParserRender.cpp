@@ -68,9 +68,9 @@ std::string WithNote(const std::string& document, const std::string& note) {
 void MyParser::RenderStored(const std::string& page, const std::string& folder,
                             const std::string& localPath) {
     if (!m_pRenderer || !IsWebAddress(page)) return;
-    SetActivity(m_Index, WorkerActivity::Parsing);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Parsing);
     RenderClient::Result result = m_pRenderer->Render(page, m_RenderMode);
-    SetActivity(m_Index, WorkerActivity::Idle);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
     if (!result.rendered || Abandoned()) return;
     const std::size_t before = m_AppendedTotal;
     m_CollectLinks = true;

@@ -103,14 +103,14 @@ int MyParser::ParseFile(const std::string& page, const std::string& folder,
 
 void MyParser::ScanOpenedFile(const std::string& page, const std::string& folder,
                               const std::string& localPath) {
-    SetActivity(m_Index, WorkerActivity::Parsing);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Parsing);
     std::string value;
     m_CollectLinks = true;
     while (NextTagLink(value, page, folder, localPath)) AddLink(page, value, m_TagFirstRequisite);
     m_CollectLinks = false;
     AppendCollected();
     CloseParseFile();
-    SetActivity(m_Index, WorkerActivity::Idle);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
 }
 
 // Text before `start` (m_Start between calls) is discarded but still in the buffer: it is moved

@@ -30,7 +30,7 @@ int MyParser::ParsePageWithStyles(const std::string& page, const std::string& fo
 }
 
 void MyParser::ScanStyles(const std::string& page, const std::string& text, bool styleSheet) {
-    SetActivity(m_Index, WorkerActivity::Parsing);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Parsing);
     std::vector<StyleReference> references;
     if (styleSheet) {
         ScanStyleSheet(text, references);
@@ -41,5 +41,5 @@ void MyParser::ScanStyles(const std::string& page, const std::string& text, bool
     for (const StyleReference& reference : references) AddLink(page, reference.value, true);
     m_CollectLinks = false;
     AppendCollected();
-    SetActivity(m_Index, WorkerActivity::Idle);
+    SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
 }

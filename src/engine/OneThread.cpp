@@ -47,7 +47,19 @@ void OneThread::Join() {
     if (m_thread.joinable()) m_thread.join();
 }
 
+namespace {
+
+// Waits are cut in slices, so that a stop or an abandon during them is seen at once.
+constexpr std::chrono::milliseconds kWaitSlice(10);
+
+}  // namespace
+
+bool OneThread::KeepGoing() const {
+    return m_pRunning->load() != 0 && !m_stop.load() && !m_Parser.Abandoned();
+}
+
 int OneThread::InitInstance() {
+    WaitForPredecessor();
     {
         std::lock_guard lock(ElementLock);
         ++LiveWorkerCount;
@@ -55,24 +67,32 @@ int OneThread::InitInstance() {
     m_Parser.OpenSession();
     WaitStartDelay();
     m_turnCame = true;
-    while (DownloadRunning.load() != 0 && !m_stop.load() && !m_Parser.Abandoned()) {
-        ProcessNext();
-    }
+    while (KeepGoing()) ProcessNext();
     MovePlace("");
     {
         std::lock_guard lock(ElementLock);
         --LiveWorkerCount;
     }
-    m_finished = true;
+    m_finished->store(true);
+    WorkSignal::Notify();  // a successor may wait for this index
     return 0;
 }
 
+void OneThread::WaitForPredecessor() {
+    if (!m_pPredecessorDone) return;
+    for (;;) {
+        // The generation first: a finish after the test has changed it, so no wake-up is lost.
+        const std::uint64_t generation = WorkSignal::Generation();
+        if (m_pPredecessorDone->load() || !KeepGoing()) break;
+        WorkSignal::WaitAfter(generation, std::chrono::milliseconds(500));
+    }
+    m_pPredecessorDone.reset();
+}
+
 void OneThread::WaitStartDelay() {
-    // In slices, so that a stop or an abandon during the wait is seen at once.
-    constexpr std::chrono::milliseconds kSlice(10);
-    for (std::chrono::milliseconds waited(0); waited < m_StartDelay; waited += kSlice) {
-        if (DownloadRunning.load() == 0 || m_stop.load() || m_Parser.Abandoned()) return;
-        CurrentClock().SleepFor(std::min(kSlice, m_StartDelay - waited));
+    for (std::chrono::milliseconds waited(0); waited < m_StartDelay; waited += kWaitSlice) {
+        if (!KeepGoing()) return;
+        CurrentClock().SleepFor(std::min(kWaitSlice, m_StartDelay - waited));
     }
 }
 
@@ -199,6 +219,7 @@ void OneThread::ProcessNext() {
     element->m_bInWork = 0;
     element->m_bDone = 1;
     element->m_nFailure = fetched ? FetchFailure::None : m_Parser.m_Failure;
+    element->m_nResult = fetched ? 0 : m_Parser.m_RequestResult;
     // A first fetch records its copy in the element of the address fetched, which is marked
     // there; an element that stored nothing of its own is no part of the report. A copy stored
     // earlier in this run stays new when it is checked again.

@@ -10,6 +10,7 @@
 #include "base/WholeFile.h"
 #include "engine/Clock.h"
 #include "engine/Globals.h"
+#include "engine/LocalNaming.h"
 #include "engine/OneThread.h"
 #include "engine/PartFiles.h"
 #include "engine/RenderClient.h"
@@ -32,6 +33,10 @@ namespace {
 
 // Worker 0 normally creates the start element before the next worker looks at the list.
 constexpr std::chrono::milliseconds kStartSpacing(100);
+
+// Documents whose download runs; DownloadRunning is 1 while there is one. User-interface
+// thread only, as starts and stops are.
+int RunningDocuments = 0;
 
 }  // namespace
 
@@ -75,6 +80,7 @@ void CVandorDoc::ReadStartSettings(std::vector<std::string>& problems) {
     // Without a worker nothing would ever be fetched: 0 means one worker, above 16 means 16.
     m_nThreads = std::clamp(read(setting::NumberOfTreads), 1, kMaxWorkers);
     WorkerCount = m_nThreads;
+    m_bEverStarted = true;
     m_nInternetArea = read(setting::InternetArea);
     m_nFileTypesArea = read(setting::FileTypesArea);
     m_nReferDepth = static_cast<std::uint16_t>(read(setting::ReferDepth));
@@ -247,6 +253,7 @@ std::string CVandorDoc::TakeRenderMessage() {
 void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {
     if (index == 0) {
         m_StartAddress = m_frame.AddressText();
+        m_Running = 1;
         DownloadRunning = 1;
         StartWorker(m_ElemList.size() >= 2 ? std::string() : m_StartAddress, 0, startDelay);
     } else {
@@ -255,10 +262,13 @@ void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) 
 }
 
 void CVandorDoc::MarkStarted() {
+    if (m_bRunning == 0) ++RunningDocuments;
+    m_bModified = true;
     m_bRunning = 1;
     // Like the seconds, the bytes of the speed are those of this start.
     m_frame.Counters().m_nBytes = 0;
     StatsTicker::StartDownload();
+    m_Stats.Restart();
     m_frame.StartStatsTimer();
 }
 
@@ -285,11 +295,15 @@ std::string CVandorDoc::ReadDownloadFolder() {
 }
 
 void CVandorDoc::Stop() {
-    DownloadRunning = 0;
+    m_Running = 0;
+    // Each finishes its element and leaves, also when a restart sets the run flag again
+    // meanwhile: the restart's worker of the same index waits for it.
+    for (auto& worker : m_workers) worker->RequestStop();
+    if (m_bRunning != 0 && --RunningDocuments == 0) DownloadRunning = 0;
     WorkSignal::Notify();
     m_frame.RestorePane(0);
-    m_frame.StopStatsTimer();
     m_bRunning = 0;
+    m_frame.StopStatsTimer();
 }
 
 void CVandorDoc::Abandon() {
@@ -306,6 +320,11 @@ void CVandorDoc::StartWorker(const std::string& startAddress, int index,
     worker->m_Folder = m_DownloadFolder;
     worker->m_StartUrl = startAddress;
     worker->m_StartDelay = startDelay;
+    worker->m_pRunning = &m_Running;
+    // The worker of this index of an earlier start may still finish its element.
+    for (const auto& earlier : m_workers)
+        if (earlier->m_Parser.m_Index == index && !earlier->Finished())
+            worker->m_pPredecessorDone = earlier->FinishedFlag();
     FillParser(worker->m_Parser, index);
     try {
         worker->Start();
@@ -328,6 +347,7 @@ void CVandorDoc::FillParser(MyParser& parser, int index) {
     parser.m_KeepQueries = m_nKeepQueries;
     parser.m_MaxDepth = m_nReferDepth;
     parser.m_CodePage = m_nCodePage;
+    parser.m_pActivity = &m_Activity;
     TransferCounters& counters = m_frame.Counters();
     parser.m_pFound = &counters.m_nFound;
     parser.m_pFetched = &counters.m_nFetched;
@@ -345,7 +365,6 @@ void CVandorDoc::FillParser(MyParser& parser, int index) {
 
 bool CVandorDoc::CanCloseFrame() {
     if (m_bRunning) Stop();
-    CurrentClock().SleepFor(std::chrono::milliseconds(1000));
     return true;
 }
 
@@ -370,6 +389,7 @@ std::string CVandorDoc::SaveTo(const std::string& path) {
     if (std::string error = WriteValidatorsFile(path, bytes, m_ElemList); !error.empty())
         return error;
     const std::string cookies = CookieFileBeside(path);
+    m_bModified = false;
     if (m_download.Cookies().Count() == 0) {
         // No session to go on with: a file left from an earlier save would revive an old one.
         std::error_code ignored;
@@ -377,6 +397,12 @@ std::string CVandorDoc::SaveTo(const std::string& path) {
         return {};
     }
     return SaveCookieFile(m_download.Cookies(), cookies);
+}
+
+bool CVandorDoc::IsModified() {
+    if (!m_bModified) return false;
+    std::lock_guard lock(ElementLock);
+    return !m_ElemList.empty();
 }
 
 std::string CVandorDoc::OpenFrom(const std::string& path) {
@@ -394,6 +420,7 @@ std::string CVandorDoc::OpenFrom(const std::string& path) {
     if (const std::string problem = ReadValidatorsFile(path, bytes, m_ElemList); !problem.empty())
         m_frame.ShowMessage(problem);
     m_StartAddress = startAddress;
+    m_bModified = false;
     m_frame.SetAddressText(m_StartAddress);
     if (const std::string cookies = CookieFileBeside(path); std::filesystem::exists(cookies)) {
         if (std::string problem = LoadCookieFile(m_download.Cookies(), cookies); !problem.empty())
@@ -421,9 +448,55 @@ bool CVandorDoc::IsDrained() {
             if (worker->HoldsElement()) return false;
         if (m_ElemList.HasOpen()) return false;
     }
-    for (int i = 0; i < std::min<int>(WorkerCount, kMaxWorkers); ++i)
-        if (ThreadActivity[i] != 0) return false;
+    for (int i = 0; i < std::min<int>(m_nThreads, kMaxWorkers); ++i)
+        if (m_Activity[i] != 0) return false;
     return true;
+}
+
+bool CVandorDoc::NothingLeftToDo() {
+    std::lock_guard lock(ElementLock);
+    for (const auto& worker : m_workers)
+        if (worker->HoldsElement()) return false;
+    return !m_ElemList.empty() && !m_ElemList.HasOpen();
+}
+
+void CVandorDoc::ReopenForUpdate() {
+    std::lock_guard lock(ElementLock);
+    m_ElemList.ReopenAll();
+}
+
+DownloadOutcome CVandorDoc::CountOutcome() {
+    std::lock_guard lock(ElementLock);
+    return ::CountOutcome(m_ElemList);
+}
+
+std::string CVandorDoc::StartFailure() {
+    std::lock_guard lock(ElementLock);
+    return StartFailureText(m_ElemList, m_DownloadFolder);
+}
+
+void CVandorDoc::RemoveEmptyFolders() {
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(m_DownloadFolder).lexically_normal();
+    if (!root.has_filename()) root = root.parent_path();
+    // Under the lock that directory creation takes, so no worker makes a folder meanwhile.
+    std::lock_guard lock(ElementLock);
+    for (const auto& worker : m_workers)
+        if (worker->HoldsElement()) return;
+    for (const auto& element : m_ElemList) {
+        if (element->m_bDone == 0 || element->m_bLoaded != 0) continue;
+        const std::string directory = MirrorDirectory(NormalizeUrl(element->m_Url));
+        if (directory.empty()) continue;
+        fs::path folder = fs::path(m_DownloadFolder + directory).lexically_normal();
+        if (!folder.has_filename()) folder = folder.parent_path();
+        // Only folders below the download folder, and only empty ones: remove() refuses others.
+        while (folder != root && folder.parent_path() != folder &&
+               folder.string().starts_with(root.string())) {
+            std::error_code error;
+            if (!fs::remove(folder, error) || error) break;
+            folder = folder.parent_path();
+        }
+    }
 }
 
 int CVandorDoc::LiveWorkers() const {

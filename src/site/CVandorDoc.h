@@ -12,6 +12,9 @@
 #include "engine/DownloadPolicy.h"
 #include "engine/DownloadSession.h"
 #include "engine/ElemList.h"
+#include "engine/Globals.h"
+#include "site/DownloadOutcome.h"
+#include "site/StatsTicker.h"
 
 class DownloadEvents;
 class FrameServices;
@@ -44,7 +47,8 @@ class CVandorDoc {
     // The worker waits startDelay on its own thread before it looks at the list.
     void StartWorker(const std::string& startAddress, int index,
                      std::chrono::milliseconds startDelay = std::chrono::milliseconds(0));
-    // Stops a running download and waits a second; true: the window may close.
+    // Stops a running download; true: the window may close. It does not wait: the document's
+    // end abandons the transfers and waits for its workers.
     bool CanCloseFrame();
     void ShowPage(const std::string& text);
     void AddView(PageView* view);
@@ -79,6 +83,27 @@ class CVandorDoc {
     void Abandon();
 
     bool IsRunning() const { return m_bRunning != 0; }
+    // The elements changed since the document was last read or saved: a download ran.
+    bool IsModified();
+
+    // What this document's workers share: the run flag they loop on, the activity cells of
+    // its workers and its own statistics tick.
+    const ActivityTable& Activity() const { return m_Activity; }
+    StatsTicker& Stats() { return m_Stats; }
+    // Workers of the last start (m_nThreads, or 0 before the first).
+    int StartedWorkers() const { return m_bEverStarted ? m_nThreads : 0; }
+    // True when the list has elements, none is left open for this run and no worker still
+    // finishes one: a start would fetch nothing.
+    bool NothingLeftToDo();
+    // Opens every element again, so that the next start brings the whole copy up to date.
+    void ReopenForUpdate();
+    // The elements of this run: stored, and failed by kind.
+    DownloadOutcome CountOutcome();
+    // Why a start that stored nothing failed, for a message box; "" when it stored its start.
+    std::string StartFailure();
+    // Removes the empty folders left by elements of this run that stored nothing, up to the
+    // download folder. Nothing is removed while a worker of this document holds an element.
+    void RemoveEmptyFolders();
 
     // The reason a cap of this run ("MaxSiteMB", "MaxMinutes") has been reached, as the
     // summary gives it ("500 MB reached"); "" while none is. A front end stops the download
@@ -144,6 +169,12 @@ class CVandorDoc {
     std::int64_t m_capBytes = 0;  // "MaxSiteMB" in bytes, 0 none
     int m_capMinutes = 0;         // "MaxMinutes", 0 none
     std::chrono::milliseconds m_startedAt{0};
+    // DownloadRunning of this document: its workers loop while it is 1.
+    std::atomic<int> m_Running{0};
+    ActivityTable m_Activity{};
+    StatsTicker m_Stats;
+    bool m_bEverStarted = false;
+    bool m_bModified = false;
     std::atomic<bool> m_bAbandon{false};  // watched by the sessions of every worker
     // Shared with the workers of the start that made it; declared before them, so that it
     // outlives every one of them.

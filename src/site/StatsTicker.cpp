@@ -9,12 +9,8 @@
 
 namespace {
 
-int StatsTimerId = 0;
-std::int64_t s_nSnapshot = 0;
-int s_nIdleTicks = 0;
-int s_nSeconds = 0;
-bool s_bInTimer = false;
-bool s_bTicked = false;  // the first tick ever has taken its snapshot
+StatsTicker::State s_shared;  // the CLI's download: StatsTimerId, s_nSnapshot, s_nIdleTicks ...
+bool s_bTicked = false;       // the first tick ever has taken its snapshot
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -26,71 +22,83 @@ std::string Format(const char* format, Args... args) {
 }  // namespace
 
 int StatsTicker::TimerId() {
-    return StatsTimerId;
+    return s_shared.timerId;
 }
 
 void StatsTicker::SetTimerId(int id) {
-    StatsTimerId = id;
+    s_shared.timerId = id;
 }
 
 void StatsTicker::StartDownload() {
-    s_nSeconds = 0;
+    s_shared.seconds = 0;
 }
 
 StatsTicker::State StatsTicker::CurrentState() {
-    return {s_nSnapshot, s_nIdleTicks, s_nSeconds, s_bInTimer, StatsTimerId};
+    return s_shared;
 }
 
 void StatsTicker::ResetState() {
-    StatsTimerId = 0;
-    s_nSnapshot = 0;
-    s_nIdleTicks = 0;
-    s_nSeconds = 0;
-    s_bInTimer = false;
+    s_shared = State{};
     s_bTicked = false;
 }
 
-bool StatsTicker::IdleThisTick(std::int64_t bytes) {
-    if (bytes != s_nSnapshot) return false;
-    int activity = 0;
-    const int workers = WorkerCount.load();
-    for (int i = 0; i < workers && i < kMaxWorkers; ++i) activity += ThreadActivity[i].load();
-    return activity == 0;
+bool StatsTicker::IdleThisTick(const State& state, std::int64_t bytes,
+                               const ActivityTable& activity, int workers) {
+    if (bytes != state.snapshot) return false;
+    int sum = 0;
+    for (int i = 0; i < workers && i < kMaxWorkers; ++i) sum += activity[i].load();
+    return sum == 0;
 }
 
 StatsTicker::Result StatsTicker::Tick(const TransferCounters& counters,
                                       const std::function<void()>& endOfDownload) {
-    Result result;
-    if (StatsTimerId == 0) return result;
+    if (s_shared.timerId == 0) return {};
     if (!s_bTicked) {
         s_bTicked = true;
-        s_nSnapshot = counters.m_nBytes.load();
+        s_shared.snapshot = counters.m_nBytes.load();
     }
-    if (s_nSeconds % 4 == 0) s_nSnapshot = counters.m_nBytes.load();
-    if (s_bInTimer) return result;
-    s_bInTimer = true;
+    return TickState(s_shared, counters, ThreadActivity, WorkerCount.load(), endOfDownload);
+}
 
-    if (!IdleThisTick(counters.m_nBytes.load())) {
-        s_nIdleTicks = 0;
-    } else if (++s_nIdleTicks > kIdleTicksLimit) {
+StatsTicker::Result StatsTicker::Step(const TransferCounters& counters,
+                                      const ActivityTable& activity, int workers) {
+    // The snapshot starts from the bytes a document already had (read from its file).
+    if (m_state.timerId == 0) {
+        m_state.timerId = 1;
+        m_state.snapshot = counters.m_nBytes.load();
+    }
+    return TickState(m_state, counters, activity, workers, {});
+}
+
+StatsTicker::Result StatsTicker::TickState(State& state, const TransferCounters& counters,
+                                           const ActivityTable& activity, int workers,
+                                           const std::function<void()>& endOfDownload) {
+    Result result;
+    if (state.seconds % 4 == 0) state.snapshot = counters.m_nBytes.load();
+    if (state.inTimer) return result;
+    state.inTimer = true;
+
+    if (!IdleThisTick(state, counters.m_nBytes.load(), activity, workers)) {
+        state.idleTicks = 0;
+    } else if (++state.idleTicks > kIdleTicksLimit) {
         result.endOfDownload = true;
         if (endOfDownload) endOfDownload();
-        s_nIdleTicks = 0;
+        state.idleTicks = 0;
     }
 
-    if (StatsTimerId != 0) {
+    if (state.timerId != 0) {
         Panes panes;
         const int fetched = counters.m_nFetched.load();
         panes.stored = FormatCount(fetched);
         panes.known = FormatCount(counters.m_nFound.load());
         panes.received = FormatReceived(counters.m_nBytes.load());
-        ++s_nSeconds;
+        ++state.seconds;
         if (fetched != 0)
-            panes.remaining = FormatRemaining(counters.m_nFound.load(), fetched, s_nSeconds);
-        panes.speed = FormatSpeed(counters.m_nBytes.load(), s_nSeconds);
+            panes.remaining = FormatRemaining(counters.m_nFound.load(), fetched, state.seconds);
+        panes.speed = FormatSpeed(counters.m_nBytes.load(), state.seconds);
         result.panes = std::move(panes);
     }
-    s_bInTimer = false;
+    state.inTimer = false;
     return result;
 }
 

@@ -6,16 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "engine/Globals.h"
+
 struct TransferCounters;
 
 // The once-a-second statistics tick of the main window: the texts of status panes 1 to 5 and
 // the detection of the end of a download after more than 60 ticks without progress.
 //
-// Its state is process-wide, like the download it watches: the snapshot of the byte count,
-// the idle tick count, the seconds counted since the current download started, the re-entry
-// guard and the identifier of the running timer. Every call is made on the user-interface
-// thread; the counters and ThreadActivity are written by the workers and read here without
-// a lock.
+// The static functions keep one process-wide state, the CLI's single download's: the snapshot
+// of the byte count, the idle tick count, the seconds counted since the download started, the
+// re-entry guard and the identifier of the running timer. A document of the desktop program
+// keeps a state of its own and ticks it with Step. Every call is made on the user-interface
+// thread; the counters and the activity tables are written by the workers and read here
+// without a lock.
 class StatsTicker {
   public:
     // Texts of panes 1 to 5. remaining is empty when the pane keeps its text (nothing
@@ -51,6 +54,12 @@ class StatsTicker {
     // A download starts: its seconds count from 0, so its speed and remaining time are its own.
     static void StartDownload();
 
+    // One tick of a document's own state, with its own activity table and worker count. The
+    // caller ends the download when endOfDownload is set; the panes are always produced.
+    Result Step(const TransferCounters& counters, const ActivityTable& activity, int workers);
+    void Restart() { m_state = State{}; }
+    const State& Current() const { return m_state; }
+
     static State CurrentState();
     // Back to the state at program start. Tests only.
     static void ResetState();
@@ -67,5 +76,11 @@ class StatsTicker {
     static std::string FormatRemaining(int found, int fetched, int seconds);
 
   private:
-    static bool IdleThisTick(std::int64_t bytes);
+    static bool IdleThisTick(const State& state, std::int64_t bytes, const ActivityTable& activity,
+                             int workers);
+    static Result TickState(State& state, const TransferCounters& counters,
+                            const ActivityTable& activity, int workers,
+                            const std::function<void()>& endOfDownload);
+
+    State m_state;
 };

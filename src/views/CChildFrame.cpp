@@ -72,7 +72,11 @@ void CChildFrame::ActivateNextPane(bool previous) {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    if (m_doc != nullptr && !m_doc->IsClosing() && !m_doc->Doc().CanCloseFrame()) {
+    // The question comes before the stop: a copy running here is abandoned only after the
+    // answer.
+    if (m_doc != nullptr && !m_doc->IsClosing() &&
+        ((m_doc->Frames().size() == 1 && !m_doc->CanCloseLastFrame()) ||
+         !m_doc->Doc().CanCloseFrame())) {
         event->ignore();
         return;
     }

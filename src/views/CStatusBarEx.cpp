@@ -32,8 +32,8 @@ void Draw3dRect(QPainter& dc, const QRect& r, const QColor& topLeft, const QColo
 
 QColor CellColour(int activity, const QColor& before) {
     switch (activity) {
-        case 0:
-            return QColor(255, 0, 0);
+        case 0:  // idle: grey, as red would read as a fault
+            return QColor(160, 160, 160);
         case 1:
             return QColor(255, 255, 0);
         case 2:
@@ -254,19 +254,27 @@ void CStatusBarEx::DrawPaneText(QPainter& dc, const QRect& inner, const CStatusP
 }
 
 void CStatusBarEx::DrawThreadCells(QPainter& dc, const QRect& inner) {
-    // WorkerCount comes from the settings, which bound it only above: no workers, no cells.
-    const int n = std::min(WorkerCount.load(), kMaxWorkers);
+    // The count comes from the settings, which bound it only above: no workers, no cells.
+    const ActivityTable& table = m_activity != nullptr ? *m_activity : ThreadActivity;
+    const int n =
+        std::min(m_activity != nullptr ? m_activityCount : WorkerCount.load(), kMaxWorkers);
     if (n <= 0) return;
     const int left = inner.left();
     const int top = inner.top();
     const int height = inner.height();
     const int w = inner.width() / n;
     for (int i = 0; i <= n; ++i) dc.fillRect(QRect(left + i * w, top, 1, height), Qt::white);
-    QColor colour(255, 0, 0);
+    QColor colour(160, 160, 160);
     for (int i = 0; i < n; ++i) {
-        colour = CellColour(ThreadActivity[i].load(), colour);
+        colour = CellColour(table[i].load(), colour);
         if (w > 2) dc.fillRect(QRect(left + i * w + 1, top, w - 2, height), colour);
     }
+}
+
+void CStatusBarEx::SetActivitySource(const ActivityTable* table, int count) {
+    m_activity = table;
+    m_activityCount = count;
+    update();
 }
 
 void CStatusBarEx::DrawSizeGrip(QPainter& dc) {

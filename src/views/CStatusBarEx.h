@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/Globals.h"
 #include "views/CStatusPane.h"
 
 // The main window's status bar: a message pane, five statistics panes and a pane of one
@@ -56,6 +57,9 @@ class CStatusBarEx : public QStatusBar {
     QRect GetItemRect(int index) const;
 
     QWidget* Owner() const { return m_pOwner; }
+    // The activity cells of pane 6 show table's first count cells: the active document's.
+    // Null: the process-wide ThreadActivity and WorkerCount.
+    void SetActivitySource(const ActivityTable* table, int count);
     bool RepaintTimerRunning() const { return m_nTimer != 0; }
 
     // The indicator text of id, or false when it has none.
@@ -93,6 +97,8 @@ class CStatusBarEx : public QStatusBar {
     int m_nTimer = 0;
     bool m_bEnabled = true;
     QWidget* m_pOwner = nullptr;
+    const ActivityTable* m_activity = nullptr;
+    int m_activityCount = 0;
     // A drag of the size grip where the window system does not resize by itself.
     bool m_bGripping = false;
     QPoint m_gripStart;

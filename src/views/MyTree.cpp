@@ -2,9 +2,11 @@
 #include "views/MyTree.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <array>
 #include <mutex>
 
+#include "engine/DownloadEvents.h"
 #include "engine/ElemList.h"
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
@@ -38,6 +40,12 @@ MyTree::MyTree(CVandorDoc* doc, QWidget* parent) : QTreeWidget(parent), m_doc(do
     setFrameShape(QFrame::Box);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblclk(); });
     connect(this, &QTreeWidget::currentItemChanged, this, &MyTree::SingleExpand);
+    // Only the user's own scrolling triggers actions: it stops the following of the newest
+    // item, and scrolling back to the end resumes it.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        QScrollBar* bar = verticalScrollBar();
+        m_follow = bar->sliderPosition() >= bar->maximum();
+    });
 }
 
 void MyTree::OnInitialUpdate() {
@@ -55,25 +63,55 @@ void MyTree::BeginBatch() {
 
 void MyTree::EndBatch() {
     m_batch = false;
-    if (!m_held) return;
-    m_held = false;
-    setUpdatesEnabled(true);
+    if (m_held) {
+        m_held = false;
+        setUpdatesEnabled(true);
+    }
+    if (QTreeWidgetItem* newest = std::exchange(m_pendingNewest, nullptr)) ShowNewest(newest);
 }
 
-void MyTree::OnElementFetched(sElemList* element) {
+void MyTree::OnElementFetched(const FetchedElement& fetched) {
     if (m_batch && !m_held) {
         // Only a batch that adds items turns updates off: turning them on repaints the tree.
         m_held = true;
         setUpdatesEnabled(false);
     }
-    // The worker set these fields under the lock before it announced the element.
-    element->m_hTreeItem =
-        AddElement(element->m_Url, element->m_LocalPath, element->m_bLoaded, element);
+    QTreeWidgetItem* item =
+        AddElement(fetched.url, fetched.localPath, fetched.loaded, fetched.element);
+    if (fetched.element != nullptr) {
+        std::lock_guard<std::mutex> lock(ElementLock);
+        fetched.element->m_hTreeItem = item;
+    }
+    if (item == nullptr) return;
+    if (!m_firstShown && fetched.loaded != 0) {
+        m_firstShown = true;
+        for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent())
+            p->setExpanded(true);
+    }
+    if (m_batch)
+        m_pendingNewest = item;
+    else
+        ShowNewest(item);
+}
+
+void MyTree::OnElementFetched(sElemList* element) {
+    FetchedElement fetched;
+    {
+        std::lock_guard<std::mutex> lock(ElementLock);
+        fetched = {element, element->m_Url, element->m_LocalPath, element->m_bLoaded};
+    }
+    OnElementFetched(fetched);
+}
+
+void MyTree::ShowNewest(QTreeWidgetItem* item) {
+    if (m_follow) scrollToItem(item);
 }
 
 QTreeWidgetItem* MyTree::AddElement(const std::string& url, const std::string& /*localPath*/,
                                     int loaded, sElemList* element) {
-    QTreeWidgetItem* current = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
+    // The first segment ("http:") is looked for among the top-level items: one root per
+    // scheme.
+    QTreeWidgetItem* current = nullptr;
     QString rest = QString::fromStdString(url);
     for (qsizetype p = rest.indexOf(u'/'); p >= 0; p = rest.indexOf(u'/')) {
         if (p > 0) current = FindOrAddChild(current, rest.left(p), true, 0, nullptr);
@@ -88,11 +126,11 @@ QTreeWidgetItem* MyTree::AddElement(const std::string& url, const std::string& /
 
 QTreeWidgetItem* MyTree::FindOrAddChild(QTreeWidgetItem* parent, const QString& text, bool folder,
                                         int loaded, sElemList* element) {
-    if (parent != nullptr) {
-        const QString wanted = text.toLower();
-        for (int i = 0; i < parent->childCount(); ++i) {
-            QTreeWidgetItem* child = parent->child(i);
-            if (child->text(0).toLower() != wanted) continue;
+    const auto table = m_children.find(parent);
+    if (table != m_children.end()) {
+        const auto found = table->second.constFind(text.toLower());
+        if (found != table->second.constEnd()) {
+            QTreeWidgetItem* child = found.value();
             // A leaf that turns out to be a folder segment takes the folder pictures and
             // keeps its element.
             if (folder && (ImageOf(child) != TreeImages::kClosedFolder ||
@@ -177,6 +215,9 @@ void MyTree::Insert(QTreeWidgetItem* parent, QTreeWidgetItem* item) {
         parent->addChild(item);
     else
         addTopLevelItem(item);
+    ChildTable& table = m_children[parent];
+    const QString key = item->text(0).toLower();
+    if (!table.contains(key)) table.insert(key, item);
 }
 
 void MyTree::SetImages(QTreeWidgetItem* item, int image, int selectedImage) {

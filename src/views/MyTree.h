@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QHash>
 #include <QTreeWidget>
 #include <string>
+#include <unordered_map>
 
 class CVandorDoc;
+struct FetchedElement;
 struct sElemList;
 
 // The upper pane of a site window's left column: the document's elements as a tree of their
@@ -21,7 +24,11 @@ class MyTree : public QTreeWidget {
 
     // Images, style and the bulk fill of the elements present now.
     void OnInitialUpdate();
-    // WM_ELEMENT_FETCHED: adds the element and keeps its item in m_hTreeItem.
+    // WM_ELEMENT_FETCHED: adds the element from the copies of its fields and keeps its item
+    // in m_hTreeItem. The path of the first stored page is expanded; the newest item is kept
+    // in view until the user scrolls elsewhere.
+    void OnElementFetched(const FetchedElement& fetched);
+    // The same for an element whose fields are read here, under ElementLock.
     void OnElementFetched(sElemList* element);
     // Between the two, items are added without a repaint each; EndBatch shows them at once.
     void BeginBatch();
@@ -44,6 +51,10 @@ class MyTree : public QTreeWidget {
     bool IsBulkFill() const { return m_bBulkFill != 0; }
 
   private:
+    // Children by their lower-case text, first one of a text only: one table per folder item,
+    // nullptr for the top level.
+    using ChildTable = QHash<QString, QTreeWidgetItem*>;
+    void ShowNewest(QTreeWidgetItem* item);
     QTreeWidgetItem* MakeItem(const QString& text, bool folder, int loaded, sElemList* element);
     void Insert(QTreeWidgetItem* parent, QTreeWidgetItem* item);
     static void SetImages(QTreeWidgetItem* item, int image, int selectedImage);
@@ -53,4 +64,8 @@ class MyTree : public QTreeWidget {
     int m_bBulkFill = 0;
     bool m_batch = false;
     bool m_held = false;  // updates are off for the batch
+    std::unordered_map<const QTreeWidgetItem*, ChildTable> m_children;
+    bool m_firstShown = false;                   // the first stored page's path was expanded
+    bool m_follow = true;                        // the newest item is scrolled into view
+    QTreeWidgetItem* m_pendingNewest = nullptr;  // to show when the batch ends
 };

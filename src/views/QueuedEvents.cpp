@@ -158,7 +158,7 @@ void QueuedEvents::Apply(const Event& event) {
             if (m_progress) m_progress->OnThreadWaiting(event.worker, event.value != 0);
             break;
         case Kind::Fetched:
-            if (m_tree) m_tree->OnElementFetched(event.element);
+            if (m_tree) m_tree->OnElementFetched(event.fetched);
             break;
         case Kind::DiskFull:
         case Kind::Password:
@@ -194,8 +194,8 @@ void QueuedEvents::ThreadWaiting(int worker, bool waiting) {
     Add({Kind::Waiting, worker, waiting ? 1 : 0});
 }
 
-void QueuedEvents::ElementFetched(sElemList* element) {
-    Add({Kind::Fetched, -1, 0, {}, element});
+void QueuedEvents::ElementFetched(const FetchedElement& fetched) {
+    Add({Kind::Fetched, -1, 0, {}, fetched});
 }
 
 void QueuedEvents::DiskFull(const std::string& message) {

@@ -49,7 +49,7 @@ class QueuedEvents : public QObject, public DownloadEvents {
     void ThreadStep(int worker) override;
     void ThreadText(int worker, const std::string& text) override;
     void ThreadWaiting(int worker, bool waiting) override;
-    void ElementFetched(sElemList* element) override;
+    void ElementFetched(const FetchedElement& fetched) override;
     void DiskFull(const std::string& message) override;
     // Receives DiskFull on the user-interface thread; user-interface thread only.
     void SetDiskFullSink(StatusSink sink) { m_diskFull = std::move(sink); }
@@ -65,7 +65,7 @@ class QueuedEvents : public QObject, public DownloadEvents {
         int worker = -1;
         int value = 0;  // the range, the number of steps, the waiting flag
         std::string text{};
-        sElemList* element = nullptr;
+        FetchedElement fetched{};
     };
 
     // Worker threads: adds the event to the batch, merged into the worker's last one when

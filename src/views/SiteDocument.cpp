@@ -9,8 +9,12 @@
 #include "views/CPaneContainerView.h"
 
 SiteDocument::SiteDocument(FrameServices& frame, QString title, StatusSink status)
-    : m_events(std::move(status)),
-      m_doc(frame, &m_events, &m_events, &m_events),
+    : m_services(frame),
+      m_events(status ? std::move(status) : StatusSink([this](const std::string& text) {
+          // The texts of workers leaving after the end do not hide how it went.
+          if (m_doc.IsRunning()) m_services.SetMessage(text);
+      })),
+      m_doc(m_services, &m_events, &m_events, &m_events),
       m_title(std::move(title)) {}
 
 SiteDocument::~SiteDocument() {

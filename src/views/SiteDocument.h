@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "site/CVandorDoc.h"
+#include "views/DocumentFrame.h"
 #include "views/QueuedEvents.h"
 
 class CChildFrame;
@@ -27,6 +28,7 @@ class SiteDocument {
     SiteDocument& operator=(const SiteDocument&) = delete;
 
     CVandorDoc& Doc() { return m_doc; }
+    DocumentFrame& Services() { return m_services; }
     QueuedEvents& Events() { return m_events; }
 
     const QString& Title() const { return m_title; }
@@ -41,6 +43,12 @@ class SiteDocument {
     void RemoveFrame(CChildFrame* frame);
     // Called when the last window has gone; the owner deletes the document.
     void SetOnLastFrameClosed(std::function<void(SiteDocument*)> handler);
+    // Asked before the last window closes (a changed document asks whether to save it);
+    // false keeps the window open.
+    void SetCanCloseLastFrame(std::function<bool(SiteDocument*)> ask) {
+        m_canCloseLast = std::move(ask);
+    }
+    bool CanCloseLastFrame() { return !m_canCloseLast || m_canCloseLast(this); }
 
     // The views of the first window receive the workers' events from now on, as download
     // control hands the first tree and progress view of the document to the workers.
@@ -55,11 +63,14 @@ class SiteDocument {
   private:
     void UpdateFrameTitles();
 
-    QueuedEvents m_events;  // declared before the document: it must outlive the workers
+    // Declared before the document: both must outlive the workers.
+    DocumentFrame m_services;
+    QueuedEvents m_events;
     CVandorDoc m_doc;
     QString m_title;
     QString m_pathName;
     std::vector<CChildFrame*> m_frames;
     std::function<void(SiteDocument*)> m_onLastFrameClosed;
+    std::function<bool(SiteDocument*)> m_canCloseLast;
     bool m_closing = false;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppFixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QSettings>
@@ -33,6 +34,7 @@ void AppFixture::SetUp() {
 }
 
 void AppFixture::TearDown() {
+    if (stalled) release.set_value();
     app.reset();
     ProcessEvents();
     SetSettingsFilePath("");
@@ -45,6 +47,26 @@ bool AppFixture::Start(const QStringList& args) {
     const bool started = app->InitInstance(args);
     ProcessEvents();
     return started;
+}
+
+std::string AppFixture::StalledAddress() {
+    if (!stalled) {
+        stalled = std::make_unique<testsupport::TestHttpServer>();
+        stalled->ServeWith("/stalled.html", [this](const testsupport::Request&) {
+            released.wait();
+            return testsupport::Response{.body = "<p>late</p>"};
+        });
+    }
+    return stalled->url("/stalled.html");
+}
+
+void AppFixture::DontSave(QWidget* dialog) {
+    for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Don't Save")) {
+            button->click();
+            return;
+        }
+    }
 }
 
 SiteDocument* AppFixture::ActiveDocument() const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "app/CVandorApp.h"
 #include "support/FakeFrame.h"
 #include "support/TempDir.h"
+#include "support/TestHttpServer.h"
 
 class CChildFrame;
+class QWidget;
 class CMainFrame;
 class SiteDocument;
 
@@ -34,9 +37,18 @@ class AppFixture : public ::testing::Test {
     void Trigger(int commandId);
 
     std::string DownloadFolder() const { return dir / "dl/"; }
+    // The address of a page whose answer waits until the test ends: a download of it runs,
+    // its worker in the request, for as long as the test wants.
+    std::string StalledAddress();
+    // Answered "Don't Save" when asked whether to save: the window closes as it did before.
+    static void DontSave(QWidget* dialog);
 
     testsupport::TempDir dir;
     testsupport::InstantSleepClock clock;
+    // Declared before the program: its transfers are abandoned before the server goes.
+    std::unique_ptr<testsupport::TestHttpServer> stalled;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
     std::unique_ptr<CVandorApp> app;
 };
 

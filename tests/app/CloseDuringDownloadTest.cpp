@@ -70,15 +70,15 @@ TEST_F(CloseDuringDownload, ClosingNeverWaitsOnTheNetwork) {
         }));
         // Part of the dripping body arrives meanwhile (less than the block a read waits for).
         QTest::qWait(300);
+        // The counters go with the document: only the start page is stored at the close.
         ASSERT_EQ(counters.m_nFetched, 1);
 
+        guitest::ModalAnswerer answer(DontSave);
         const auto start = std::chrono::steady_clock::now();
         c.close();
         ASSERT_TRUE(guitest::WaitUntil([&] { return DocumentCount() == 0; }));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(LiveWorkerCount.load(), 0);
-        // Only the start page was stored: the cut transfers are not.
-        EXPECT_EQ(counters.m_nFetched, 1);
         app.reset();
         guitest::ProcessEvents();
     }

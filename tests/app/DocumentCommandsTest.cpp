@@ -150,8 +150,10 @@ TEST_F(DocumentCommands, RecentFilesKeepTheFourLatestAndForgetAMissingOne) {
 }
 
 TEST_F(DocumentCommands, CloseStopsARunningDownloadAndEndsTheDocument) {
+    Frame()->SetAddressText(StalledAddress());
     Trigger(res::ID_SITE_DOWNLOAD);
     ASSERT_EQ(DownloadRunning, 1);
+    guitest::ModalAnswerer answer(DontSave);
     Trigger(res::ID_FILE_CLOSE);
     EXPECT_EQ(DocumentCount(), 0);
     EXPECT_EQ(DownloadRunning, 0);
@@ -161,12 +163,17 @@ TEST_F(DocumentCommands, CloseStopsARunningDownloadAndEndsTheDocument) {
 }
 
 TEST_F(DocumentCommands, ClosingTheWindowOfARunningDocumentStopsItFirst) {
+    Frame()->SetAddressText(StalledAddress());
     Trigger(res::ID_SITE_DOWNLOAD);
-    const std::int64_t slept = clock.slept;
+    ASSERT_EQ(DownloadRunning, 1);
+    // The start element is listed: the site has changed.
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !stalled->RequestsFor("/stalled.html").empty(); }));
+    guitest::ModalAnswerer answer(DontSave);
+    // No wait on the user-interface thread: the worker in its request is abandoned.
     ActiveChild()->close();
     ASSERT_TRUE(guitest::WaitUntil([&] { return DocumentCount() == 0; }));
     EXPECT_EQ(DownloadRunning, 0);
-    EXPECT_GE(clock.slept - slept, 1000);  // the second the document waits for its workers
+    EXPECT_EQ(answer.Count(), 1);
     EXPECT_EQ(Frame()->windowTitle(), "Trawlix");
 }
 

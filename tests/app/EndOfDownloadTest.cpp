@@ -154,7 +154,17 @@ TEST_F(EndOfDownload, EachCombinationOfTheTwoKeys) {
         ASSERT_TRUE(services.IsReady());
         WriteSetupInt(setting::DiscAtterDownLoad.key, 0);
         WriteSetupInt(setting::ShutAtterDownLoad.key, 0);
-        Trigger(res::ID_SITE_DOWNLOAD);  // an empty address: nothing to fetch
+        // The worker waits in its request until the download has been ended, in a window of
+        // its own: the last one's list is done.
+        Trigger(res::ID_FILE_NEW);
+        testsupport::TestHttpServer server;
+        Gate gate;
+        server.ServeWith("/held.html", [&](const testsupport::Request&) {
+            gate.opened.wait();
+            return testsupport::Response{.body = "<html>late</html>"};
+        });
+        Frame()->SetAddressText(server.url("/held.html"));
+        Trigger(res::ID_SITE_DOWNLOAD);
         ASSERT_TRUE(Running());
         // Read when the download ends, not when it starts.
         WriteSetupInt(setting::DiscAtterDownLoad.key, c.disconnect);
@@ -162,6 +172,7 @@ TEST_F(EndOfDownload, EachCombinationOfTheTwoKeys) {
         Frame()->EndOfDownload();
         EXPECT_FALSE(Running());
         EXPECT_FALSE(Frame()->StatsTimerRunning());
+        gate.Open();
         EXPECT_TRUE(guitest::WaitUntil([&] { return !actions->WaitingForWorkers(); }));
         ASSERT_TRUE(guitest::WaitUntil([] { return LiveWorkerCount.load() == 0; }));
         guitest::ProcessEvents();
@@ -225,6 +236,7 @@ TEST_F(EndOfDownload, ADownloadStartedDuringTheWaitCancelsThePowerOff) {
     ASSERT_TRUE(actions->WaitingForWorkers());
 
     Trigger(res::ID_FILE_NEW);
+    Frame()->SetAddressText(server.url("/big.bin"));
     Trigger(res::ID_SITE_DOWNLOAD);
     EXPECT_TRUE(guitest::WaitUntil([&] { return !actions->WaitingForWorkers(); }));
     gate.Open();

@@ -114,10 +114,11 @@ TEST_F(EndToEnd, TypedAddressAndSiteDownloadCopyTheSite) {
     EXPECT_EQ(counters.m_nBytes, static_cast<int>(bytes));
     EXPECT_EQ(Frame()->StatusBar()->GetPaneText(3), "0019 KB");  // 20 000 bytes and the pages
 
-    QTest::mouseClick(button, Qt::LeftButton);
-    guitest::ProcessEvents();
-    EXPECT_FALSE(doc->Doc().IsRunning());
+    // The list drained: the download ends by itself and says how it went.
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !doc->Doc().IsRunning(); }));
     EXPECT_FALSE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
+    // The picture the page needs is not served.
+    EXPECT_EQ(Frame()->StatusBar()->GetPaneText(0), "4 stored, 1 failed (1 refused by the server)");
 
     // A double-click on the stored page shows its local copy, under the page's own address.
     auto* item = static_cast<QTreeWidgetItem*>(c->m_hTreeItem);

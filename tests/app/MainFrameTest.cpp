@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "bars/CAddressBar.h"
 #include "bars/CToolBarEx.h"
 #include "engine/Globals.h"
+#include "site/Settings.h"
 #include "site/StatsTicker.h"
+#include "support/TestHttpServer.h"
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"
 #include "views/CStatusBarEx.h"
@@ -119,18 +122,19 @@ TEST_F(MainFrame, ToolbarButtonsAndPicturesHaveTheirBarsSizes) {
 TEST_F(MainFrame, SiteDownloadButtonIsCheckedWhileTheDocumentRuns) {
     QAction* download = Frame()->Action(res::ID_SITE_DOWNLOAD);
     EXPECT_FALSE(download->isChecked());
+    Frame()->SetAddressText(StalledAddress());
     Trigger(res::ID_SITE_DOWNLOAD);
     EXPECT_TRUE(Running());
     EXPECT_TRUE(download->isChecked());
     EXPECT_TRUE(Frame()->StatsTimerRunning());
-    EXPECT_TRUE(Frame()->StatusBar()->HasSavedPane(0));
     EXPECT_EQ(WorkerCount, 2);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !Pane(0).isEmpty(); }));  // the worker's status
 
     Trigger(res::ID_SITE_DOWNLOAD);
     EXPECT_FALSE(Running());
     EXPECT_FALSE(download->isChecked());
     EXPECT_FALSE(Frame()->StatsTimerRunning());
-    EXPECT_FALSE(Frame()->StatusBar()->HasSavedPane(0));
+    EXPECT_EQ(Pane(0), "");  // the message pane as it was before the start
 }
 
 TEST_F(MainFrame, PasteGoesIntoTheAddressEditOnlyWhileItHasTheFocus) {
@@ -185,7 +189,9 @@ TEST_F(MainFrame, F6AndShiftF6MoveTheFocusBetweenThePanes) {
 TEST_F(MainFrame, StatisticsTicksFillPanesOneToFive) {
     Frame()->OnTimer();  // no timer running: nothing changes
     EXPECT_EQ(Pane(3), "0000 KB");
-    Frame()->StartStatsTimer();
+    Frame()->SetAddressText(StalledAddress());  // runs until it is stopped
+    Trigger(res::ID_SITE_DOWNLOAD);
+    ASSERT_TRUE(Frame()->StatsTimerRunning());
     TransferCounters& c = Frame()->Counters();
     c.m_nFound = 100;
     c.m_nBytes = 500000;
@@ -202,48 +208,69 @@ TEST_F(MainFrame, StatisticsTicksFillPanesOneToFive) {
     EXPECT_EQ(Pane(3), "3906 KB");
     EXPECT_EQ(Pane(4), "00097KB/S");
     EXPECT_EQ(Pane(5), "00:02:40 ");
-    Frame()->StopStatsTimer();
+    Trigger(res::ID_SITE_DOWNLOAD);
+    EXPECT_FALSE(Frame()->StatsTimerRunning());
     Ticks(5);
     EXPECT_EQ(Pane(5), "00:02:40 ");
 }
 
-TEST_F(MainFrame, SixtyOneIdleTicksStopEveryRunningDocument) {
+TEST_F(MainFrame, SixtyOneIdleTicksEndEachDocumentOnItsOwn) {
     int endActions = 0;
     Frame()->SetEndOfDownloadActions([&] { ++endActions; });
-    Trigger(res::ID_SITE_DOWNLOAD);  // an empty address: nothing to fetch
+    // Each site is one page, answered once both downloads run. The ticks are driven here and
+    // no event is handled meanwhile, so the minute rule ends them, not the drained list.
+    testsupport::TestHttpServer server;
+    std::promise<void> both;
+    std::shared_future<void> started = both.get_future().share();
+    server.ServeOthers([started](const testsupport::Request&) {
+        started.wait();
+        return testsupport::Response{.body = "<html>page</html>"};
+    });
+    Frame()->SetAddressText(server.url("/a/"));
+    Trigger(res::ID_SITE_DOWNLOAD);
     SiteDocument* first = ActiveDocument();
     Trigger(res::ID_FILE_NEW);
+    Frame()->SetAddressText(server.url("/b/"));
     Trigger(res::ID_SITE_DOWNLOAD);
     ASSERT_TRUE(first->Doc().IsRunning());
     ASSERT_TRUE(Running());
-    ASSERT_TRUE(guitest::WaitUntil([] {
-        for (int i = 0; i < WorkerCount; ++i)
-            if (ThreadActivity[i] != 0) return false;
+    both.set_value();
+    const auto stored = [](SiteDocument* doc) {
+        if (doc->Services().Counters().m_nFetched != 1) return false;
+        for (const auto& cell : doc->Doc().Activity())
+            if (cell != 0) return false;
         return true;
-    }));
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] { return stored(first) && stored(ActiveDocument()); }));
 
     Ticks(30);
-    Frame()->Counters().m_nBytes += 1;  // progress starts the count again
-    Ticks(60);
-    EXPECT_TRUE(Running());
-    EXPECT_EQ(endActions, 0);
-    for (int i = 0; i < 8 && Running(); ++i) Frame()->OnTimer();
-    EXPECT_FALSE(Running());
+    Frame()->Counters().m_nBytes += 1;  // progress of the second only starts its count again
+    Ticks(31);
     EXPECT_FALSE(first->Doc().IsRunning());
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(Frame()->StatsTimerRunning());
+    EXPECT_EQ(endActions, 0);  // they wait for the end of every running document
+    for (int i = 0; i < 40 && Running(); ++i) Frame()->OnTimer();
+    EXPECT_FALSE(Running());
     EXPECT_FALSE(Frame()->StatsTimerRunning());
     EXPECT_EQ(endActions, 1);
     EXPECT_FALSE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
+    EXPECT_EQ(Pane(0), "1 stored");
 
     // The next download counts its own seconds.
-    ASSERT_GT(StatsTicker::CurrentState().seconds, 60);
+    ASSERT_GT(ActiveDocument()->Doc().Stats().Current().seconds, 60);
+    Trigger(res::ID_FILE_NEW);
+    Frame()->SetAddressText(StalledAddress());
     Trigger(res::ID_SITE_DOWNLOAD);
     Frame()->Counters().m_nBytes = 2000000;
     Ticks(4);
-    EXPECT_EQ(StatsTicker::CurrentState().seconds, 4);
+    EXPECT_EQ(ActiveDocument()->Doc().Stats().Current().seconds, 4);
     EXPECT_EQ(Pane(4), "00488KB/S");
 }
 
 TEST_F(MainFrame, SessionStatusTextsFromWorkersGoToPaneZero) {
+    Frame()->SetAddressText(StalledAddress());
+    Trigger(res::ID_SITE_DOWNLOAD);
     SiteDocument* doc = ActiveDocument();
     std::thread worker([doc] {
         doc->Events().SessionStatus("Resolving name 127.0.0.1");

@@ -5,13 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "CliProcess.h"
-#include "cli/StartChecks.h"
 #include "engine/ElemList.h"
 #include "site/SiteFile.h"
+#include "site/StartChecks.h"
 #include "support/RefusingPort.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -97,6 +98,8 @@ TEST(CliRunEnd, InputThatCanGiveNoCopyIsRefusedWithAMessage) {
         }
     }
     EXPECT_EQ(ListFiles(downloads.path()), std::vector<std::string>{});
+    // Nor the empty host folders of the addresses that could not be fetched.
+    EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
     EXPECT_TRUE(server.RequestsFor("/a.html").empty());
 
     // A copy that stores something says nothing more.

@@ -7,10 +7,10 @@
 
 namespace testsupport {
 
-void EventRecorder::ElementFetched(sElemList* element) {
+void EventRecorder::ElementFetched(const FetchedElement& fetched) {
     std::lock_guard lock(m_mutex);
-    m_fetched.push_back(element->m_Url);
-    m_events.push_back({"fetched", 0, 0, element->m_Url});
+    m_fetched.push_back(fetched.url);
+    m_events.push_back({"fetched", 0, 0, fetched.url});
 }
 
 std::int64_t InstantSleepClock::Now() {

@@ -49,7 +49,7 @@ class EventRecorder : public DownloadEvents {
     void ThreadText(int worker, const std::string& text) override {
         Add({"text", worker, 0, text});
     }
-    void ElementFetched(sElemList* element) override;
+    void ElementFetched(const FetchedElement& fetched) override;
 
     std::vector<Event> Events() const {
         std::lock_guard lock(m_mutex);

@@ -70,11 +70,10 @@ class RecordingTee : public DownloadEvents {
         m_events.push_back({Event::Waiting, worker, waiting ? 1 : 0});
         m_next.ThreadWaiting(worker, waiting);
     }
-    void ElementFetched(sElemList* element) override {
+    void ElementFetched(const FetchedElement& fetched) override {
         std::lock_guard lock(m_mutex);
-        // The worker set the element's fields before it announced it.
-        m_events.push_back({Event::Fetched, 0, element->m_bLoaded, element->m_Url, element});
-        m_next.ElementFetched(element);
+        m_events.push_back({Event::Fetched, 0, fetched.loaded, fetched.url, fetched.element});
+        m_next.ElementFetched(fetched);
     }
 
     std::vector<Event> Events() const {

@@ -13,7 +13,8 @@
 
 namespace {
 
-const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 255, 0), kBlue(0, 0, 255);
+// Idle cells are grey: red reads as an error, and an idle worker is none.
+const QColor kIdle(160, 160, 160), kYellow(255, 255, 0), kGreen(0, 255, 0), kBlue(0, 0, 255);
 const QColor kWhite(255, 255, 255);
 
 // A bar set up as the main window sets up its own, in an owner that records the mouse.
@@ -115,12 +116,12 @@ TEST_P(StatusBarCells, OneCellPerWorkerBetweenWhiteLines) {
 
     const int w = c.innerWidth / c.workers;
     const int y = inner.center().y();
-    QColor expected = kRed;
+    QColor expected = kIdle;
     for (int i = 0; i < c.workers; ++i) {
         const int x = inner.left() + i * w;
         EXPECT_EQ(Pixel(image, x, inner.top()), kWhite) << "line " << i;
         EXPECT_EQ(Pixel(image, x, inner.bottom()), kWhite) << "line " << i;
-        const QColor colours[] = {kRed, kYellow, kGreen, kBlue};
+        const QColor colours[] = {kIdle, kYellow, kGreen, kBlue};
         if (activity[i] >= 0 && activity[i] <= 3) expected = colours[activity[i]];
         for (int dx = 1; dx <= w - 2; ++dx) {
             ASSERT_EQ(Pixel(image, x + dx, y), expected) << "cell " << i << " +" << dx;

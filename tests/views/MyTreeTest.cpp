@@ -65,7 +65,6 @@ TEST_P(MyTreeRules, BuildsTheTreeFromAddressSegments) {
         elements.push_back(std::move(element));
     }
     EXPECT_EQ(Dump(tree), c.expected);
-    EXPECT_EQ(tree.topLevelItemCount(), 1);
 }
 
 // Pictures: 1/0 folder, 2/2 stored leaf, 3/3 leaf not stored.
@@ -73,29 +72,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MyTreeRules,
     ::testing::Values(
         TreeCase{"FoldersAndLeaf", {{"a/b/c", 1}}, "a:1/0\n b:1/0\n  c:2/2*\n"},
-        // Every later address is matched below the one top-level item.
-        TreeCase{"SingleTopLevelItem",
-                 {{"a/b/c", 1}, {"a/b/d", 1}, {"a/b/e", 0}},
-                 "a:1/0\n b:1/0\n  c:2/2*\n a:1/0\n  b:1/0\n   d:2/2*\n   e:3/3*\n"},
+        // The first segment is found among the top-level items: one root per scheme, one
+        // item per server below it.
+        TreeCase{"OneRootPerScheme",
+                 {{"http://h/index.html", 1},
+                  {"http://h/x/a.html", 1},
+                  {"http://g/b.html", 0},
+                  {"ftp://h/p", 1}},
+                 "http::1/0\n h:1/0\n  index.html:2/2*\n  x:1/0\n   a.html:2/2*\n g:1/0\n"
+                 "  b.html:3/3*\nftp::1/0\n h:1/0\n  p:2/2*\n"},
         TreeCase{"EmptySegmentsYieldNothing", {{"x//y", 1}}, "x:1/0\n y:2/2*\n"},
         TreeCase{"LeadingSlash", {{"/x/y", 0}}, "x:1/0\n y:3/3*\n"},
-        TreeCase{"AddressWithoutSlashIsTheTopItem",
-                 {{"root", 1}, {"leaf", 0}},
-                 "root:2/2*\n leaf:3/3*\n"},
-        // Case does not matter; the first spelling stays, also for non-ASCII letters.
         TreeCase{
-            "CaseInsensitiveFirstSpellingKept",
-            {{"root", 1}, {"Dir/a", 1}, {"DIR/b", 1}, {"dir/A", 0}, {"Ärger/x", 1}, {"ärger/y", 1}},
-            "root:2/2*\n Dir:1/0\n  a:2/2*\n  b:2/2*\n Ärger:1/0\n  x:2/2*\n  y:2/2*\n"},
-        TreeCase{"TrailingSlashAddsNoLeaf", {{"root", 1}, {"d/", 1}}, "root:2/2*\n d:1/0\n"},
+            "AddressWithoutSlashIsATopItem", {{"root", 1}, {"leaf", 0}}, "root:2/2*\nleaf:3/3*\n"},
+        // Case does not matter; the first spelling stays, also for non-ASCII letters.
+        TreeCase{"CaseInsensitiveFirstSpellingKept",
+                 {{"Dir/a", 1}, {"DIR/b", 1}, {"dir/A", 0}, {"Ärger/x", 1}, {"ärger/y", 1}},
+                 "Dir:1/0\n a:2/2*\n b:2/2*\nÄrger:1/0\n x:2/2*\n y:2/2*\n"},
+        TreeCase{"TrailingSlashAddsNoLeaf", {{"d/", 1}}, "d:1/0\n"},
         // A leaf that becomes a folder segment takes folder pictures and keeps its element.
         TreeCase{"LeafTurnsIntoFolder",
                  {{"a/x", 1}, {"a/b", 0}, {"a/b/c", 1}},
-                 "a:1/0\n x:2/2*\n a:1/0\n  b:1/0*\n   c:2/2*\n"},
+                 "a:1/0\n x:2/2*\n b:1/0*\n  c:2/2*\n"},
         // A second announcement finds the leaf and leaves it as it was.
         TreeCase{"SecondAnnouncementKeepsLeaf",
                  {{"root", 1}, {"p", 0}, {"p", 1}},
-                 "root:2/2*\n p:3/3*\n"}),
+                 "root:2/2*\np:3/3*\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 class MyTreeDocument : public ::testing::Test {
@@ -121,7 +123,7 @@ TEST_F(MyTreeDocument, BulkFillAppendsLeavesButSharesFolders) {
     tree.OnInitialUpdate();
     EXPECT_FALSE(tree.IsBulkFill());
     // During the fill the duplicates get leaves of their own; by message they would share one.
-    EXPECT_EQ(Dump(tree), "root:2/2*\n d:1/0\n  e:2/2*\n  e:3/3*\n  f:2/2*\n");
+    EXPECT_EQ(Dump(tree), "root:2/2*\nd:1/0\n e:2/2*\n e:3/3*\n f:2/2*\n");
     EXPECT_NE(first->m_hTreeItem, second->m_hTreeItem);
     EXPECT_EQ(MyTree::ElementOf(static_cast<QTreeWidgetItem*>(second->m_hTreeItem)), second);
 
@@ -132,10 +134,9 @@ TEST_F(MyTreeDocument, BulkFillAppendsLeavesButSharesFolders) {
 }
 
 TEST_F(MyTreeDocument, DoubleClickShowsTheLocalCopyOfTheSelectedElement) {
-    Add("root", 1, "/dl/root");
-    Add("a.html", 1, "/dl/h/a.html");
-    Add("sub/", 1, "/dl/h/sub/index_1.html");
-    Add("sub/x/y.html", 0);
+    Add("h/a.html", 1, "/dl/h/a.html");
+    Add("h/sub/", 1, "/dl/h/sub/index_1.html");
+    Add("h/sub/x/y.html", 0);
     RecordingPageView page;
     doc.AddView(&page);
     MyTree tree(&doc);
@@ -192,11 +193,10 @@ TEST_F(MyTreeDocument, SecondTreeTakesOverTheElementsItems) {
 TEST(MyTree, SelectingAnItemExpandsItAndFoldsTheOneSelectedBefore) {
     MyTree tree(nullptr);
     tree.OnInitialUpdate();
-    sElemList root, a, b;
-    root.m_Url = "root";
-    a.m_Url = "x/a";
-    b.m_Url = "y/b";
-    for (sElemList* e : {&root, &a, &b}) tree.OnElementFetched(e);
+    sElemList a, b;
+    a.m_Url = "h/x/a";
+    b.m_Url = "h/y/b";
+    for (sElemList* e : {&a, &b}) tree.OnElementFetched(e);
     QTreeWidgetItem* x = tree.topLevelItem(0)->child(0);
     QTreeWidgetItem* y = tree.topLevelItem(0)->child(1);
     tree.setCurrentItem(x);
@@ -242,7 +242,7 @@ TEST(MyTree, EachRowShowsThePictureOfItsKind) {
     sElemList stored, missing;
     stored.m_Url = "h/stored.html";
     stored.m_bLoaded = 1;
-    missing.m_Url = "h/missing.html";  // below a second h, the one top-level item's child
+    missing.m_Url = "h/missing.html";
     for (sElemList* e : {&stored, &missing}) tree.OnElementFetched(e);
     tree.expandAll();
     tree.clearSelection();
@@ -255,8 +255,7 @@ TEST(MyTree, EachRowShowsThePictureOfItsKind) {
     const QTreeWidgetItem* top = tree.topLevelItem(0);
     const std::vector<Row> rows = {{top, TreeImages::kClosedFolder},
                                    {top->child(0), TreeImages::kStoredPage},
-                                   {top->child(1), TreeImages::kClosedFolder},
-                                   {top->child(1)->child(0), TreeImages::kNotStored}};
+                                   {top->child(1), TreeImages::kNotStored}};
     const QImage image = guitest::Render(tree.viewport());
     for (const Row& row : rows) {
         const QRect rect = tree.visualItemRect(row.item);

@@ -43,7 +43,7 @@ TEST(QueuedEvents, WorkerEventsReachTheViewsOnTheUiThreadInPostingOrder) {
             events.ThreadRange(w, kSteps + 10);
             for (int i = 0; i < kSteps; ++i) events.ThreadStep(w);
             events.SessionStatus("status " + std::to_string(w));
-            if (w == 0) events.ElementFetched(&element);
+            if (w == 0) events.ElementFetched({&element, element.m_Url, "", 1});
         });
     }
     for (auto& t : workers) t.join();

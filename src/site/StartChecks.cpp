@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/StartChecks.h"
+#include "site/StartChecks.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// What trawlix-cli checks before it starts a download, so that input that can never give a
+// What both front ends check before a download starts, so that input that can never give a
 // copy is refused with a message instead of an empty run. Each returns "" when all is well,
 // else the message.
 
