@@ -271,14 +271,16 @@ TEST_F(MainFrame, SixtyOneIdleTicksEndEachDocumentOnItsOwn) {
 TEST_F(MainFrame, SessionStatusTextsFromWorkersGoToPaneZero) {
     Frame()->SetAddressText(StalledAddress());
     Trigger(res::ID_SITE_DOWNLOAD);
+    // The real worker has sent its request and says nothing more while it waits.
+    ASSERT_TRUE(guitest::WaitUntil([&] { return Pane(0).contains("stalled.html"); }));
     SiteDocument* doc = ActiveDocument();
     std::thread worker([doc] {
         doc->Events().SessionStatus("Resolving name 127.0.0.1");
         doc->Events().SessionStatus("Connected to 127.0.0.1");
     });
     worker.join();
-    guitest::ProcessEvents();
-    EXPECT_EQ(Pane(0), "Connected to 127.0.0.1");
+    EXPECT_TRUE(guitest::WaitUntil([&] { return Pane(0) == "Connected to 127.0.0.1"; }))
+        << Pane(0).toStdString();
 }
 
 TEST_F(MainFrame, ViewMenuShowsAndHidesTheBars) {
