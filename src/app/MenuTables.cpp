@@ -87,7 +87,8 @@ const std::vector<Accelerator>& AcceleratorTable() {
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), res::ID_EDIT_PASTE},
         {QKeySequence(Qt::Key_F6), res::ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), res::ID_PREV_PANE},
-        {QKeySequence(Qt::Key_F1), res::ID_HELP},
+        // F1 opens the help topics: nothing in this program offers help of its own per window.
+        {QKeySequence(Qt::Key_F1), res::ID_HELP_FINDER},
         {QKeySequence(Qt::SHIFT | Qt::Key_F1), res::ID_CONTEXT_HELP},
         {QKeySequence(Qt::Key_Escape), res::ID_CANCEL_ESCAPE},
     };

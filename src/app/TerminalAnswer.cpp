@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/TerminalAnswer.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -47,4 +48,13 @@ int RefuseUnknownOption(std::string_view option, std::FILE* err) {
     std::fprintf(err, "trawlix: unknown option: %.*s; see trawlix --help\n",
                  static_cast<int>(option.size()), option.data());
     return 2;
+}
+
+std::optional<int> RefuseWithoutDisplay(std::FILE* err) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return std::nullopt;
+    }
+    std::fputs("trawlix: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n", err);
+    return 1;
 }

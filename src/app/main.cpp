@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
     if (const auto answered = AnswerOnTerminal(argc, argv, TRAWLIX_VERSION, stdout, stderr))
         return *answered;
+    if (const auto refused = RefuseWithoutDisplay(stderr)) return *refused;
     // The browser of the page pane shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     RegisterCopyScheme();

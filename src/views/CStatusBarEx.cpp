@@ -109,6 +109,9 @@ bool CStatusBarEx::SetIndicatorsEx(const unsigned* ids, int count) {
         pane.id = ids[i];
         if (!IndicatorText(pane.id, pane.text)) return false;
         pane.width = fm.horizontalAdvance(pane.text);
+        // The speed pane fits seven digits and "KB/S", more than its first text shows.
+        if (pane.id == 59144)
+            pane.width = std::max(pane.width, fm.horizontalAdvance(QStringLiteral("0000000KB/S")));
         info.push_back(pane);
     }
     m_info = std::move(info);

@@ -49,6 +49,13 @@ TEST(TerminalAnswer, HelpAndVersionNeedNoDisplay) {
     }
 }
 
+TEST(TerminalAnswer, WithoutADisplayOneLineAndStatusOne) {
+    const Answer answer = RunWithoutDisplay("");
+    EXPECT_EQ(answer.status, 1) << answer.out;
+    EXPECT_EQ(answer.out,
+              "trawlix: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+}
+
 // Two-dash options are refused before the toolkit starts; one-dash options that the toolkit
 // does not take are refused after it has started (here on the offscreen platform).
 TEST(TerminalAnswer, UnknownOptionsAreRefusedWithOneLine) {
