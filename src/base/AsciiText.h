@@ -19,6 +19,14 @@ inline std::string Lower(std::string_view text) {
     return lower;
 }
 
+// The value of a hexadecimal digit of either case, -1 for any other byte.
+constexpr int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // Space, tab, line feed, carriage return, vertical tab and form feed.
 constexpr bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

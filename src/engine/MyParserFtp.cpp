@@ -12,32 +12,14 @@
 #include "engine/InternetErrors.h"
 #include "engine/MyParser.h"
 #include "engine/MySession.h"
+#include "engine/PercentEscape.h"
 #include "engine/UrlUtils.h"
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The path as the server names it: an address carries its bytes percent-encoded.
 std::string ServerPath(const UrlParts& parts) {
-    const std::string encoded = "/" + parts.directory + parts.file;
-    std::string path;
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        const int high = i + 2 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(encoded[i + 2]) : -1;
-        if (encoded[i] == '%' && low >= 0) {
-            path += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            path += encoded[i];
-        }
-    }
-    return path;
+    return PercentDecode("/" + parts.directory + parts.file);
 }
 
 std::string ServerName(const UrlParts& parts) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/PercentEscape.h"
 
+#include "base/AsciiText.h"
+
 std::string PercentEscape(std::string_view text, bool (*mustEscape)(unsigned char)) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string escaped;
@@ -15,4 +17,20 @@ std::string PercentEscape(std::string_view text, bool (*mustEscape)(unsigned cha
         }
     }
     return escaped;
+}
+
+std::string PercentDecode(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? ascii::HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? ascii::HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            plain += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
 }

@@ -12,13 +12,6 @@ namespace {
 // matching below costs the product of the two lengths.
 constexpr std::size_t kMaxPattern = 4096;
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool Unreserved(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
@@ -73,10 +66,10 @@ std::string RobotsTxt::Normalise(std::string_view path) {
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto c = static_cast<unsigned char>(path[i]);
-        if (c == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 &&
-            HexValue(path[i + 2]) >= 0) {
-            const auto decoded =
-                static_cast<unsigned char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
+        if (c == '%' && i + 2 < path.size() && ascii::HexValue(path[i + 1]) >= 0 &&
+            ascii::HexValue(path[i + 2]) >= 0) {
+            const auto decoded = static_cast<unsigned char>(ascii::HexValue(path[i + 1]) * 16 +
+                                                            ascii::HexValue(path[i + 2]));
             if (Unreserved(decoded))
                 out += static_cast<char>(decoded);
             else

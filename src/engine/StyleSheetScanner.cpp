@@ -22,11 +22,6 @@ bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
 bool IsNameChar(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -73,7 +68,7 @@ std::size_t DecodeEscape(std::string_view text, std::size_t at, std::string& out
     }
     unsigned long code = 0;
     for (int digits = 0; digits < 6 && i < text.size() && IsHex(text[i]); ++digits, ++i)
-        code = code * 16 + static_cast<unsigned long>(HexValue(text[i]));
+        code = code * 16 + static_cast<unsigned long>(ascii::HexValue(text[i]));
     AppendUtf8(out, code);
     if (i < text.size() && IsSpace(text[i])) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;

@@ -3,33 +3,9 @@
 
 #include "base/AsciiText.h"
 #include "engine/InternetConstants.h"
+#include "engine/PercentEscape.h"
 #include "engine/SplitServer.h"
 #include "engine/UrlUtils.h"
-
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            plain += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            plain += text[i];
-        }
-    }
-    return plain;
-}
-
-}  // namespace
 
 std::optional<AddressUserInfo> TakeUserInfo(const std::string& address) {
     const std::size_t scheme = address.find("://");
@@ -43,9 +19,9 @@ std::optional<AddressUserInfo> TakeUserInfo(const std::string& address) {
     AddressUserInfo info;
     const std::string userInfo = address.substr(start, at - start);
     const std::size_t colon = userInfo.find(':');
-    info.user = Unescape(userInfo.substr(0, colon));
+    info.user = PercentDecode(userInfo.substr(0, colon));
     if (colon != std::string::npos) {
-        info.password = Unescape(userInfo.substr(colon + 1));
+        info.password = PercentDecode(userInfo.substr(colon + 1));
         info.hasPassword = true;
     }
     info.address = address.substr(0, start) + address.substr(at + 1);

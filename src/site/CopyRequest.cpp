@@ -10,18 +10,12 @@
 #include <memory>
 #include <optional>
 
+#include "base/AsciiText.h"
 #include "engine/HtmlEscape.h"
 #include "site/ContentTypes.h"
 #include "site/ExportPaths.h"
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Nothing when an escape is broken or the name would hold a NUL.
 std::optional<std::string> Decode(const std::string& path) {
@@ -32,8 +26,8 @@ std::optional<std::string> Decode(const std::string& path) {
             continue;
         }
         if (i + 2 >= path.size()) return std::nullopt;
-        const int high = HexValue(path[i + 1]);
-        const int low = HexValue(path[i + 2]);
+        const int high = ascii::HexValue(path[i + 1]);
+        const int low = ascii::HexValue(path[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         decoded += static_cast<char>(high * 16 + low);
         i += 2;
