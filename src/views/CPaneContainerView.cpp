@@ -19,10 +19,11 @@ CPaneContainerView::CPaneContainerView(CVandorDoc* doc, QWidget* parent)
     m_wndSplitter->setChildrenCollapsible(false);
     m_wndSplitter->addWidget(m_tree);
     m_wndSplitter->addWidget(m_progress);
-    // A change of height goes to the progress view; the tree keeps its height.
-    m_wndSplitter->setStretchFactor(0, 0);
+    // The tree is what a user watches during a copy: it takes half the column, and half of
+    // any change of height.
+    m_wndSplitter->setStretchFactor(0, 1);
     m_wndSplitter->setStretchFactor(1, 1);
     m_tree->setMinimumHeight(20);
     m_progress->setMinimumHeight(20);
-    m_wndSplitter->setSizes({kTreeHeight, 400});
+    m_wndSplitter->setSizes({1000, 1000});
 }

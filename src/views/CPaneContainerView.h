@@ -8,12 +8,10 @@ class MyProgress;
 class MyTree;
 class QSplitter;
 
-// The left column of a site window: the site tree, 150 pixels high at first, above the
+// The left column of a site window: the site tree, half the column at first, above the
 // thread progress view. Only the split position can be moved.
 class CPaneContainerView : public QWidget {
   public:
-    static constexpr int kTreeHeight = 150;
-
     explicit CPaneContainerView(CVandorDoc* doc, QWidget* parent = nullptr);
 
     MyTree* Tree() const { return m_tree; }

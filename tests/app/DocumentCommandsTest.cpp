@@ -252,10 +252,13 @@ TEST_F(DocumentCommands, DocumentWindowLayout) {
     ASSERT_TRUE(child->isMaximized());
     EXPECT_EQ(child->geometry(), Frame()->MdiArea()->viewport()->rect());
     EXPECT_EQ(child->Container()->width(), 250);
-    EXPECT_EQ(child->Container()->Tree()->height(), 150);
-    EXPECT_GT(child->Container()->Progress()->height(), 150);
+    // The tree takes at least half of the column.
+    const int tree = child->Container()->Tree()->height();
+    EXPECT_GE(tree, child->Container()->Progress()->height());
+    EXPECT_GT(tree, 150);
 
-    // More room goes to the progress view and the page pane.
+    // A change of room is shared by the tree and the progress view; the page pane takes the
+    // width.
     const int progress = child->Container()->Progress()->height();
     const int page = child->Splitter()->widget(1)->width();
     Frame()->showNormal();
@@ -263,7 +266,8 @@ TEST_F(DocumentCommands, DocumentWindowLayout) {
     ASSERT_TRUE(
         guitest::WaitUntil([&] { return child->Container()->Progress()->height() < progress; }));
     EXPECT_EQ(child->Container()->width(), 250);
-    EXPECT_EQ(child->Container()->Tree()->height(), 150);
+    EXPECT_LT(child->Container()->Tree()->height(), tree);
+    EXPECT_GE(child->Container()->Tree()->height(), child->Container()->Progress()->height());
     EXPECT_LT(child->Splitter()->widget(1)->width(), page);
 }
 
