@@ -197,6 +197,25 @@ class Browser:
         return ok, missed
 
 
+def add_site_arguments(parser):
+    """The arguments that name the site and the pages measured, shared with serve_fidelity.py."""
+    parser.add_argument("--root", required=True, help="the site's folder")
+    parser.add_argument("--start", required=True, help="the start page, relative to the root")
+    parser.add_argument("--pages", nargs="+", required=True,
+                        help="the pages to load, relative to the root (the start among them)")
+    parser.add_argument("--chromium", default="chromium")
+
+
+def loaded_in_new_browser(chromium, url):
+    """What the page at url loads, in a browser of its own, so that no cache or icon store
+    carries over from another page."""
+    browser = Browser(chromium)
+    try:
+        return browser.loaded(url)[0]
+    finally:
+        browser.close()
+
+
 def run(command, cwd):
     result = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             text=True)
@@ -206,11 +225,7 @@ def run(command, cwd):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--cli", required=True, help="the trawlix-cli to measure")
-    parser.add_argument("--root", required=True, help="the site's folder")
-    parser.add_argument("--start", required=True, help="the start page, relative to the root")
-    parser.add_argument("--pages", nargs="+", required=True,
-                        help="the pages to load, relative to the root (the start among them)")
-    parser.add_argument("--chromium", default="chromium")
+    add_site_arguments(parser)
     parser.add_argument("--keep", action="store_true", help="keep the copies' folder")
     parser.add_argument("--verbose", action="store_true", help="name what each copy missed")
     args = parser.parse_args()
@@ -221,12 +236,7 @@ def main():
     host = f"127.0.0.1:{server.server_address[1]}"
     base = f"http://{host}/"
     def loaded(url):
-        # A browser of its own for every page, so that no cache or icon store carries over.
-        browser = Browser(args.chromium)
-        try:
-            return browser.loaded(url)[0]
-        finally:
-            browser.close()
+        return loaded_in_new_browser(args.chromium, url)
 
     try:
         live = {page: loaded(base + page) for page in args.pages}

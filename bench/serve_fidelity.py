@@ -23,7 +23,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from copy_fidelity import Browser, local_page, run, serve  # noqa: E402
+from copy_fidelity import (add_site_arguments, loaded_in_new_browser, local_page,  # noqa: E402
+                           run, serve)
 
 
 class Served:
@@ -46,11 +47,7 @@ class Served:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--cli", required=True, help="the trawlix-cli to measure and serve with")
-    parser.add_argument("--root", required=True, help="the site's folder")
-    parser.add_argument("--start", required=True, help="the start page, relative to the root")
-    parser.add_argument("--pages", nargs="+", required=True,
-                        help="the pages to load, relative to the root (the start among them)")
-    parser.add_argument("--chromium", default="chromium")
+    add_site_arguments(parser)
     parser.add_argument("--verbose", action="store_true", help="name what each copy missed")
     args = parser.parse_args()
     args.cli = os.path.abspath(args.cli)
@@ -61,12 +58,7 @@ def main():
     base = f"http://{host}/"
 
     def loaded(url):
-        # A browser of its own for every page, so that no cache or icon store carries over.
-        browser = Browser(args.chromium)
-        try:
-            return browser.loaded(url)[0]
-        finally:
-            browser.close()
+        return loaded_in_new_browser(args.chromium, url)
 
     try:
         live = {page: loaded(base + page) for page in args.pages}
