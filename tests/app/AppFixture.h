@@ -45,10 +45,11 @@ class AppFixture : public ::testing::Test {
 
     testsupport::TempDir dir;
     testsupport::InstantSleepClock clock;
-    // Declared before the program: its transfers are abandoned before the server goes.
-    std::unique_ptr<testsupport::TestHttpServer> stalled;
+    // The answer's wait outlives the server that waits on it, and the server outlives the
+    // program: its transfers are abandoned before the server goes.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
+    std::unique_ptr<testsupport::TestHttpServer> stalled;
     std::unique_ptr<CVandorApp> app;
 };
 
