@@ -348,7 +348,9 @@ TEST_F(HostileServer, MaxElementsEndsAServerThatNamesAddressesWithoutEnd) {
     // /t/t/t/t/ is a trap the repeat guard would end first.
     const ProcessResult result = Download(Link("t/"), "MaxElements=20\nMaxSegmentRepeats=0\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "Trawlix: 19 known, 20 stored, 0001 KB received\n");
+    // Which twenty pages are stored depends on the workers' order, and with it whether the
+    // bytes received pass one kilobyte: only the counts are fixed.
+    EXPECT_EQ(result.out.rfind("Trawlix: 19 known, 20 stored, ", 0), 0u) << result.out;
     const std::vector<std::string> stored = Stored();
     EXPECT_EQ(stored.size(), 20u);
     for (const char* page : {"index.html", "a.html", "sub/b.html"})

@@ -360,6 +360,9 @@ TEST_F(PoliteCopy, MaxSiteMBStopsTheCopyAsStopDoes) {
     for (const std::string& file : files)
         server.Serve("/" + file, {.body = std::string(700 * 1024, 'x'),
                                   .contentType = "application/octet-stream"});
+    // The cap is seen between two answers, however busy the machine: without a pause a fast
+    // worker could fetch the whole site before the run looks at its size.
+    server.SetDelay(std::chrono::milliseconds(100));
     const ProcessResult result = Copy({"--threads", "1", "--max-site-mb", "1"}, server.url("/"));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(Contains(result.out, "(stopped: 1 MB reached)")) << result.out;
