@@ -172,6 +172,8 @@ RenderClient::Result RenderClient::Render(const std::string& address, int mode) 
         // An address the protocol cannot carry is no page to render.
         if (line.empty()) return {};
         auto page = std::make_shared<Page>();
+        page->retried = attempt > 0;
+        page->address = address;
         m_pages[id] = page;
         ++m_slots;
         m_rendering.fetch_add(1);
@@ -256,8 +258,15 @@ void RenderClient::LoseRenderer(std::uint64_t generation) {
     m_fd = -1;
     m_pid = -1;
     m_ready = false;
-    for (auto& [id, page] : m_pages)
-        if (!page->done) page->lost = true;
+    // A page lost for the second time ends rendering here, under the lock, so that no other
+    // page in flight starts a third renderer before the stop is seen.
+    for (auto& [id, page] : m_pages) {
+        if (page->done) continue;
+        page->lost = true;
+        if (page->retried)
+            StopRendering("Rendering stopped: the renderer ended twice while rendering " +
+                          page->address + "; the copy goes on without it");
+    }
     m_changed.notify_all();
 }
 

@@ -74,7 +74,9 @@ class RenderClient {
     struct Page {
         Result result;
         bool done = false;
-        bool lost = false;  // its renderer died before answering
+        bool lost = false;     // its renderer died before answering
+        bool retried = false;  // it is the page's second and last attempt
+        std::string address;
     };
 
     bool EnsureRunning(std::unique_lock<std::mutex>& lock);
