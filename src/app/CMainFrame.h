@@ -104,6 +104,9 @@ class CMainFrame : public QMainWindow, public FrameServices {
     // Where the bars are docked, kept across runs with the recent files.
     void SaveBarState() const;
     void LoadBarState();
+    // The window's size and place, kept across runs; maximised when none was kept.
+    void SavePlacement() const;
+    void ShowAtStart();
 
     CAddressBar* AddressBar() const { return m_wndAddressBar; }
     QLineEdit* AddressEdit() const;

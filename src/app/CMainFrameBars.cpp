@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Where the main window's toolbars are docked, kept across runs with the recent files.
+// Where the main window's toolbars are docked and where the window is, kept across runs with the
+// recent files.
 #include <QSettings>
 
 #include "app/CMainFrame.h"
@@ -7,7 +8,8 @@
 
 namespace {
 const char* const kBarStateKey = "Bars/Docking";
-}
+const char* const kPlacementKey = "MainWindow/Geometry";
+}  // namespace
 
 void CMainFrame::SaveBarState() const {
     QSettings().setValue(QString::fromUtf8(kBarStateKey), SaveToolDockState(this));
@@ -16,4 +18,16 @@ void CMainFrame::SaveBarState() const {
 void CMainFrame::LoadBarState() {
     const QString state = QSettings().value(QString::fromUtf8(kBarStateKey)).toString();
     if (!state.isEmpty()) LoadToolDockState(this, state);
+}
+
+void CMainFrame::SavePlacement() const {
+    QSettings().setValue(QString::fromUtf8(kPlacementKey), saveGeometry());
+}
+
+void CMainFrame::ShowAtStart() {
+    const QByteArray placement = QSettings().value(QString::fromUtf8(kPlacementKey)).toByteArray();
+    if (!placement.isEmpty() && restoreGeometry(placement))
+        show();
+    else
+        showMaximized();
 }

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ads/PageViewFactory.h"
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
 #include "app/CConfigurationSheet.h"
@@ -72,7 +73,7 @@ bool CVandorApp::InitInstance(const QStringList& args) {
 
     // The window comes up before the document so that the document window opens inside a
     // maximised frame.
-    frame->showMaximized();
+    frame->ShowAtStart();
     QString file;
     for (const QString& arg : args) {
         if (!arg.startsWith(u'-')) {
@@ -87,12 +88,15 @@ bool CVandorApp::InitInstance(const QStringList& args) {
         return false;
     }
     frame->UpdateCommandUi();
+    const QString note = PageViewNoteAtStart();
+    if (!note.isEmpty()) frame->OnSessionStatus(note.toStdString());
     return true;
 }
 
 int CVandorApp::ExitInstance() {
     m_recent.WriteList();
     m_pMainWnd->SaveBarState();
+    m_pMainWnd->SavePlacement();
     return 0;
 }
 

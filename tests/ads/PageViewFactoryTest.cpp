@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QWidget>
 #include <memory>
@@ -34,7 +35,29 @@ class ScopedVariable {
     QByteArray m_old;
 };
 
-TEST(PageViewFactory, TheFullBrowserUnlessItCannotRunOrTheFallbackIsAskedFor) {
+TEST(PageViewFactory, TheVariableChoosesElseRootGetsTheFallback) {
+    struct Case {
+        const char* asked;
+        bool root;
+        PageViewKind kind;
+        bool forRoot;
+    };
+    const std::vector<Case> cases = {
+        {"", false, PageViewKind::HtmlView, false},
+        {"", true, PageViewKind::WebView, true},
+        {"something else", true, PageViewKind::WebView, true},
+        {"fallback", false, PageViewKind::WebView, false},
+        {"fallback", true, PageViewKind::WebView, false},
+        {"browser", true, PageViewKind::HtmlView, false},
+    };
+    for (const Case& c : cases) {
+        const PageViewChoice choice = ChoosePageView(QString::fromUtf8(c.asked), c.root);
+        EXPECT_EQ(choice.kind, c.kind) << c.asked << ", root " << c.root;
+        EXPECT_EQ(choice.forRoot, c.forRoot) << c.asked << ", root " << c.root;
+    }
+}
+
+TEST(PageViewFactory, TheChosenKindUnlessTheFullBrowserCannotRun) {
     struct Case {
         const char* pageView;       // TRAWLIX_PAGE_VIEW
         const char* browserHelper;  // QTWEBENGINE_PROCESS_PATH
@@ -45,11 +68,14 @@ TEST(PageViewFactory, TheFullBrowserUnlessItCannotRunOrTheFallbackIsAskedFor) {
 #else
     constexpr PageViewKind kFirst = PageViewKind::WebView;  // not built: always the fallback
 #endif
+    // Unasked, this process's own user decides (the tests run as root in CI).
+    const PageViewKind unasked = ::geteuid() == 0 ? PageViewKind::WebView : kFirst;
     const std::vector<Case> cases = {
-        {nullptr, nullptr, kFirst},
-        {"something else", nullptr, kFirst},
+        {nullptr, nullptr, unasked},
+        {"something else", nullptr, unasked},
+        {"browser", nullptr, kFirst},
         {"fallback", nullptr, PageViewKind::WebView},
-        {nullptr, "/nonexistent/QtWebEngineProcess", PageViewKind::WebView},
+        {"browser", "/nonexistent/QtWebEngineProcess", PageViewKind::WebView},
     };
     for (const Case& c : cases) {
         ScopedVariable pageView(kPageViewVariable, c.pageView);

@@ -39,7 +39,7 @@ class LogIn : public guitest::AppFixture, public ::testing::WithParamInterface<P
         if (GetParam() == PageViewKind::WebView)
             qputenv(kPageViewVariable, "fallback");
         else
-            qunsetenv(kPageViewVariable);
+            qputenv(kPageViewVariable, "browser");
         AppFixture::SetUp();
         LoginSite::ServeSession(server);
     }

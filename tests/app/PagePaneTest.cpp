@@ -36,7 +36,7 @@ class PagePaneInWindow : public guitest::AppFixture,
         if (GetParam() == PageViewKind::WebView)
             qputenv(kPageViewVariable, "fallback");
         else
-            qunsetenv(kPageViewVariable);
+            qputenv(kPageViewVariable, "browser");
         AppFixture::SetUp();
     }
     void TearDown() override {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QWhatsThis>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "ads/PagePane.h"
+#include "ads/PageViewFactory.h"
 #include "app/AppFixture.h"
 #include "app/CMainFrame.h"
 #include "app/CMultiDocTemplate.h"
@@ -20,6 +24,7 @@
 #include "app/Resource.h"
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"
+#include "views/CStatusBarEx.h"
 #include "views/MyTree.h"
 #include "views/SiteDocument.h"
 
@@ -222,6 +227,62 @@ TEST_F(StartUp, CommandsWithoutACounterpartAreDisabled) {
     guitest::ProcessEvents();
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     EXPECT_EQ(Frame()->Action(res::ID_SITE_DOWNLOAD)->statusTip(), "Download start/end");
+}
+
+TEST_F(StartUp, TheWindowOpensMaximisedAndKeepsItsSizeAndPlaceAcrossRuns) {
+    ASSERT_TRUE(Start());
+    // Maximised with the document window and its page pane in it, not shrunk by them.
+    EXPECT_TRUE(Frame()->isMaximized());
+    EXPECT_EQ(Frame()->frameGeometry().size(), Frame()->screen()->availableGeometry().size());
+
+    Frame()->showNormal();
+    const QRect placed(40, 50, 700, 500);
+    Frame()->setGeometry(placed);
+    guitest::ProcessEvents();
+    app->ExitInstance();
+    app.reset();
+    guitest::ProcessEvents();
+
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Frame()->isMaximized());
+    EXPECT_EQ(Frame()->geometry(), placed);
+
+    Frame()->showMaximized();
+    guitest::ProcessEvents();
+    app->ExitInstance();
+    app.reset();
+    guitest::ProcessEvents();
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame()->isMaximized());
+}
+
+TEST_F(StartUp, AsRootTheSimplePageViewWithOneNoteUnlessTheVariableChooses) {
+    const bool root = ::geteuid() == 0;
+    qunsetenv(kPageViewVariable);
+    ASSERT_TRUE(Start());
+    const QString note = Frame()->StatusBar()->GetPaneText(0);
+#ifdef TRAWLIX_HAVE_WEBENGINE
+    EXPECT_EQ(ActiveChild()->Page()->Kind(), root ? PageViewKind::WebView : PageViewKind::HtmlView);
+    EXPECT_EQ(note.startsWith("Running as root"), root) << note.toStdString();
+#else
+    EXPECT_EQ(ActiveChild()->Page()->Kind(), PageViewKind::WebView);
+    EXPECT_FALSE(note.startsWith("Running as root")) << note.toStdString();
+#endif
+    // Said once: a second window does not say it again.
+    Frame()->StatusBar()->SetPaneText(0, QString());
+    Trigger(res::ID_FILE_NEW);
+    EXPECT_FALSE(Frame()->StatusBar()->GetPaneText(0).startsWith("Running as root"));
+    app.reset();
+    guitest::ProcessEvents();
+
+    qputenv(kPageViewVariable, "browser");
+    ASSERT_TRUE(Start());
+    qunsetenv(kPageViewVariable);
+    EXPECT_FALSE(Frame()->StatusBar()->GetPaneText(0).startsWith("Running as root"));
+#ifdef TRAWLIX_HAVE_WEBENGINE
+    EXPECT_EQ(ActiveChild()->Page()->Kind(), PageViewKind::HtmlView);
+#endif
 }
 
 }  // namespace
