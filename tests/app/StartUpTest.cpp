@@ -239,6 +239,9 @@ TEST_F(StartUp, TheWindowOpensMaximisedAndKeepsItsSizeAndPlaceAcrossRuns) {
     const QRect placed(40, 50, 700, 500);
     Frame()->setGeometry(placed);
     guitest::ProcessEvents();
+    // Kept from a closed window, as at the end of a run.
+    ASSERT_TRUE(Frame()->close());
+    guitest::ProcessEvents();
     app->ExitInstance();
     app.reset();
     guitest::ProcessEvents();
