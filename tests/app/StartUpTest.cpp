@@ -261,11 +261,11 @@ TEST_F(StartUp, TheWindowOpensMaximisedAndKeepsItsSizeAndPlaceAcrossRuns) {
 }
 
 TEST_F(StartUp, AsRootTheSimplePageViewWithOneNoteUnlessTheVariableChooses) {
-    const bool root = ::geteuid() == 0;
     qunsetenv(kPageViewVariable);
     ASSERT_TRUE(Start());
     const QString note = Frame()->StatusBar()->GetPaneText(0);
 #ifdef TRAWLIX_HAVE_WEBENGINE
+    const bool root = ::geteuid() == 0;
     EXPECT_EQ(ActiveChild()->Page()->Kind(), root ? PageViewKind::WebView : PageViewKind::HtmlView);
     EXPECT_EQ(note.startsWith("Running as root"), root) << note.toStdString();
 #else
