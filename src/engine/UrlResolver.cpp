@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/UrlResolver.h"
 
-#include <cctype>
+#include "base/AsciiText.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ struct Reference {
     bool hasQuery = false;
 };
 
+// RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ), in ASCII whatever the locale.
 bool IsScheme(std::string_view text) {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+    const auto letter = [](char c) { return ascii::Lower(c) >= 'a' && ascii::Lower(c) <= 'z'; };
+    if (text.empty() || !letter(text[0])) return false;
     for (char c : text) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
 }
