@@ -17,8 +17,19 @@ const QString kTitle = QStringLiteral("Export Browsable Copy");
 
 }  // namespace
 
+QString ChooseExportFolder(QWidget* parent, const QString& start) {
+    // Qt's own dialog: a platform's chooser may offer no way to make a folder.
+    QFileDialog dialog(parent, kTitle, start);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
 void OnExportBrowsableCopy(QWidget* parent, const CVandorDoc& doc) {
-    const QString folder = QFileDialog::getExistingDirectory(parent, kTitle, QDir::homePath());
+    const QString folder = ChooseExportFolder(parent, QDir::homePath());
     if (folder.isEmpty()) return;
     auto* job = new BrowsableExportJob(
         parent, SnapshotForExport(doc.m_ElemList, doc.m_StartAddress, doc.m_DownloadFolder),

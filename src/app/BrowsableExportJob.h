@@ -15,6 +15,9 @@ class CVandorDoc;
 
 // File > Export Browsable Copy...: asks for the folder and starts an export of the document.
 void OnExportBrowsableCopy(QWidget* parent, const CVandorDoc& doc);
+// The folder chooser of the export, opened at start: folders only, and a new one can be made
+// in it (an export usually goes to a folder of its own). "" when cancelled.
+QString ChooseExportFolder(QWidget* parent, const QString& start);
 
 // One export on a thread of its own, with a progress dialog that can stop it. The user
 // interface stays responsive: the export works on a copy of the element list and tells its

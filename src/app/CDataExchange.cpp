@@ -72,6 +72,14 @@ void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::string& value) {
         edit->setText(QString::fromStdString(value));
 }
 
+void DDV_MaxBytes(CDataExchange& dx, QLineEdit* edit, const std::string& value,
+                  std::size_t maxBytes) {
+    if (dx.Failed() || !dx.m_bSaveAndValidate || value.size() <= maxBytes) return;
+    dx.Fail(edit, QString::fromUtf8(CDataExchange::kMaxBytesMessage)
+                      .arg(static_cast<qulonglong>(maxBytes))
+                      .arg(static_cast<qulonglong>(value.size())));
+}
+
 void DDX_Check(CDataExchange& dx, QCheckBox* box, int& value) {
     if (dx.Failed()) return;
     if (dx.m_bSaveAndValidate) {

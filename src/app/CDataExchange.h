@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class CDataExchange {
 
     static constexpr const char* kPositiveIntegerMessage = "Please enter a positive integer.";
     static constexpr const char* kIntegerMessage = "Please enter an integer.";
+    // %1 the most bytes the text may have, %2 the bytes it has.
+    static constexpr const char* kMaxBytesMessage =
+        "Please enter no more than %1 bytes; this text has %2.";
 
   private:
     bool m_failed = false;
@@ -40,6 +44,10 @@ void DDX_Text(CDataExchange& dx, QLineEdit* edit, unsigned int& value);
 // An edit bound to a signed number: an optional sign, then decimal digits.
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, int& value);
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::string& value);
+// Refuses a value read from edit that is longer than maxBytes (in UTF-8), so that a text the
+// settings cannot hold is corrected where it was entered instead of being cut on its way.
+void DDV_MaxBytes(CDataExchange& dx, QLineEdit* edit, const std::string& value,
+                  std::size_t maxBytes);
 // Check states 0 unchecked, 1 checked, 2 indeterminate; other values show as 0.
 void DDX_Check(CDataExchange& dx, QCheckBox* box, int& value);
 // The index of the checked button of the group; none checked for a value outside it, and -1

@@ -10,6 +10,7 @@
 
 #include "app/CDataExchange.h"
 #include "app/Resource.h"
+#include "site/Settings.h"
 
 CMyComp::CMyComp() : CPropertyPage(QStringLiteral("Your comp."), QSize(251, 112)) {
     auto* grid = new QGridLayout(this);
@@ -45,6 +46,7 @@ void CMyComp::OnBrowse() {
 
 void CMyComp::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, m_folder, m_strFolder);
+    DDV_MaxBytes(dx, m_folder, m_strFolder, kMaxSettingText);
     DDX_Text(dx, m_neededKB, m_nNeededKB);
     DDX_Text(dx, m_workers, m_nWorkers);
 }

@@ -12,16 +12,21 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 #include <memory>
+#include <utility>
 
 #include "app/BrowsableExportJob.h"
 #include "app/GuiTestSupport.h"
@@ -186,6 +191,34 @@ TEST(ExportBrowse, TheDesktopJobReportsAFolderItMayNotUse) {
     testsupport::WriteFile(run / "busy/mine.txt", "x");
     EXPECT_NE(CopyAndExport(server, run, run / "busy").find("not empty"), std::string::npos);
     EXPECT_EQ(testsupport::ListFiles(run / "busy"), std::vector<std::string>{"mine.txt"});
+}
+
+TEST(ExportBrowse, TheFolderChooserMakesANewFolderToExportInto) {
+    TempDir run;
+    const QString start = QString::fromStdString(run.path());
+    const QString made = QDir(start).filePath(QStringLiteral("New Folder"));
+    bool offered = false;
+    bool answered = false;  // a chooser that stays open is cancelled the next time
+    guitest::ModalAnswerer answerer([&](QWidget* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        if (chooser == nullptr || std::exchange(answered, true)) {
+            static_cast<QDialog*>(dialog)->reject();
+            return;
+        }
+        auto* newFolder = chooser->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+        offered = newFolder != nullptr && newFolder->isVisible() && newFolder->isEnabled();
+        if (offered) newFolder->click();
+        // Into the folder just made, and chosen.
+        chooser->setDirectory(made);
+        // With no name typed, a folder chooser returns the folder it shows.
+        if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->clear();
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    const QString chosen = ChooseExportFolder(nullptr, start);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(QDir::cleanPath(chosen), made);
 }
 
 // What a browser gets for target from the server at url ("http://127.0.0.1:PORT/"): the whole

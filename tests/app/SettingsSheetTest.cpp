@@ -275,8 +275,21 @@ TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
     EXPECT_TRUE(ReadFile(ini).starts_with("[Setup]\nCodePage=-1\nNumberOfTreads=16\n"));
 }
 
-TEST_F(SettingsSheet, RefusedNumbersKeepTheSheetOpenOnTheEdit) {
+// A folder of exactly the most bytes the settings keep, in two-byte characters.
+std::string LongestFolder() {
+    std::string folder = "/tmp/";
+    while (folder.size() < kMaxSettingText) folder += "\xC3\xA9";
+    return folder;
+}
+
+TEST_F(SettingsSheet, RefusedValuesKeepTheSheetOpenOnTheEdit) {
     const std::string before = "; mine\n[Setup]\nTimeOut=77\n";
+    // One byte more than the settings keep: taken, it would be cut to another folder.
+    const std::string tooLong = LongestFolder() + "a";
+    const std::string tooLongMessage = QString::fromUtf8(CDataExchange::kMaxBytesMessage)
+                                           .arg(kMaxSettingText)
+                                           .arg(tooLong.size())
+                                           .toStdString();
     const struct {
         int page, id;
         const char* text;
@@ -289,6 +302,7 @@ TEST_F(SettingsSheet, RefusedNumbersKeepTheSheetOpenOnTheEdit) {
         {kYourComp, res::IDC_WORKERS, "4294967296", CDataExchange::kPositiveIntegerMessage},
         {kYourComp, res::IDC_NEEDED_KB, "1.5", CDataExchange::kIntegerMessage},
         {kYourComp, res::IDC_NEEDED_KB, "2147483648", CDataExchange::kIntegerMessage},
+        {kYourComp, res::IDC_FOLDER, tooLong.c_str(), tooLongMessage.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -322,9 +336,11 @@ TEST_F(SettingsSheet, RefusedNumbersKeepTheSheetOpenOnTheEdit) {
     Open();
     Type(kInternet, res::IDC_TIME_OUT, "4294967295");
     Type(kYourComp, res::IDC_NEEDED_KB, "-5");
+    Type(kYourComp, res::IDC_FOLDER, QString::fromStdString(LongestFolder()));
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(GetSetupInt(setting::TimeOut.key, 0), -1);  // written as "%d", read back the same
     EXPECT_EQ(GetSetupInt(setting::NeededKB.key, 0), -5);
+    EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), LongestFolder());
 }
 
 TEST_F(SettingsSheet, CancelLeavesTheFileByteForByte) {
