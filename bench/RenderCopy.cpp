@@ -25,6 +25,7 @@
 
 #include "support/ScriptSite.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 extern char** environ;

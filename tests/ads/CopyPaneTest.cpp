@@ -24,6 +24,7 @@
 #include "site/Settings.h"
 #include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 namespace {

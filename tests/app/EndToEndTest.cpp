@@ -19,6 +19,7 @@
 #include "bars/CAddressBar.h"
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"

@@ -34,6 +34,7 @@
 #include "support/FakeFrame.h"
 #include "support/StyleSite.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 #ifdef TRAWLIX_HAVE_WEBENGINE
@@ -48,7 +49,8 @@ namespace {
 using testsupport::TempDir;
 using testsupport::TestHttpServer;
 
-int RunCli(const QStringList& args, const TempDir& run) {
+// The exit status of trawlix-cli run with args, or -1 when it did not end in two minutes.
+int ExitStatusOfCli(const QStringList& args, const TempDir& run) {
     QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(run.path()));
@@ -64,7 +66,7 @@ int RunCli(const QStringList& args, const TempDir& run) {
 std::string CopyAndExport(TestHttpServer& server, const TempDir& run, const std::string& out) {
     testsupport::WriteFile(run / "setup.ini", "[Setup]\nDelay=0\nNumberOfTreads=4\n");
     const QString q = QString::fromStdString(run.path());
-    const int status = RunCli(
+    const int status = ExitStatusOfCli(
         {"--quiet", "--css", "--types", "2", "--area", "1", "--settings", q + "setup.ini",
          "--folder", q + "dl", "--save", q + "site.tlx", QString::fromStdString(server.url("/"))},
         run);

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "support/SystemPython.h"
-#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace guitest {
 

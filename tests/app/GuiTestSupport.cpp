@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace guitest {
 

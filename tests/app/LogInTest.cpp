@@ -27,6 +27,7 @@
 #include <QWebEnginePage>
 
 #include "ads/MyHtmlView.h"
+#include "support/TestFiles.h"
 #endif
 
 namespace {

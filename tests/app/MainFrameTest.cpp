@@ -24,6 +24,7 @@
 #include "site/Settings.h"
 #include "site/StatsTicker.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitFor.h"
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"
 #include "views/CStatusBarEx.h"

@@ -19,7 +19,7 @@
 #include "app/Resource.h"
 #include "desktop/ProgramPaths.h"
 #include "site/CVandorDoc.h"
-#include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"
 #include "views/MyTree.h"

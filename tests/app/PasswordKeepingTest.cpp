@@ -23,6 +23,7 @@
 #include "app/Resource.h"
 #include "app/SecretStore.h"
 #include "support/LoginSite.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/SystemPython.h"
+#include "support/TestFiles.h"
 
 namespace guitest {
 

@@ -30,6 +30,7 @@
 #include "app/Resource.h"
 #include "site/Settings.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
 #include "support/RefusingPort.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "views/CChildFrame.h"
 #include "views/CStatusBarEx.h"

@@ -22,6 +22,7 @@
 #include "app/GuiTestSupport.h"
 #include "app/MenuTables.h"
 #include "app/Resource.h"
+#include "support/TestFiles.h"
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"
 #include "views/CStatusBarEx.h"

@@ -8,6 +8,7 @@
 
 #include "base/WholeFile.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "support/TempDir.h"
+#include "support/TestFiles.h"
+#include "support/WaitFor.h"
 
 namespace clitest {
 

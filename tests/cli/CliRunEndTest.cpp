@@ -15,6 +15,7 @@
 #include "site/StartChecks.h"
 #include "support/RefusingPort.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/TextSearch.h"
 

@@ -16,6 +16,7 @@
 #include "engine/ElemList.h"
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/TextSearch.h"
 

@@ -13,6 +13,7 @@
 #include "engine/ElemList.h"
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestFtpServer.h"
 #include "support/TestHttpServer.h"
 

@@ -18,6 +18,7 @@
 #include "engine/LocalNaming.h"
 #include "support/RefusingPort.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 namespace {

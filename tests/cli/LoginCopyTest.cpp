@@ -14,6 +14,7 @@
 #include "CliProcess.h"
 #include "support/LoginSite.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 namespace {

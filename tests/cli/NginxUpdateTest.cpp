@@ -16,6 +16,7 @@
 #include "site/SiteFile.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "CliProcess.h"
 #include "support/HttpDateText.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/TextSearch.h"
 

@@ -17,7 +17,9 @@
 #include "site/SiteFile.h"
 #include "support/ScriptSite.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitFor.h"
 
 #ifdef TRAWLIX_RENDER_PATH
 

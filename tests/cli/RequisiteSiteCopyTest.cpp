@@ -12,6 +12,7 @@
 
 #include "CliProcess.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 namespace fs = std::filesystem;

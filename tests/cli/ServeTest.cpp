@@ -15,6 +15,8 @@
 
 #include "cli/CliProcess.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "cli/SettingsOverlay.h"
 #include "site/Settings.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -12,8 +12,10 @@
 
 #include "CliProcess.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/TextSearch.h"
+#include "support/WaitFor.h"
 
 namespace {
 

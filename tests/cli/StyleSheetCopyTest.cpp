@@ -15,6 +15,7 @@
 #include "site/SiteFile.h"
 #include "support/StyleSite.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/TextSearch.h"
 

@@ -16,6 +16,7 @@
 #include "site/ValidatorsFile.h"
 #include "support/HttpDateText.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 #include "support/TextSearch.h"
 

@@ -11,6 +11,7 @@
 #include "engine/MyParser.h"
 #include "support/Compress.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 namespace {

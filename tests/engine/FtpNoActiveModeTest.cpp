@@ -18,6 +18,7 @@
 #include "engine/Globals.h"
 #include "engine/MyParser.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "support/RefusingPort.h"
 #include "support/StatusLog.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestFtpServer.h"
 
 using testsupport::FtpListing;

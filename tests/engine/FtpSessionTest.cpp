@@ -13,6 +13,7 @@
 #include "engine/InternetErrors.h"
 #include "engine/InternetSession.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestFtpServer.h"
 
 using testsupport::TempDir;

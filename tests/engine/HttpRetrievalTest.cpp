@@ -23,6 +23,7 @@
 #include "support/SleepRecorder.h"
 #include "support/StatusLog.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 using testsupport::HeaderList;

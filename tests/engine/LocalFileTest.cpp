@@ -8,6 +8,7 @@
 
 #include "engine/LocalFile.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

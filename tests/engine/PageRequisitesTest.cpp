@@ -10,6 +10,7 @@
 #include "engine/ElemList.h"
 #include "engine/MyParser.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

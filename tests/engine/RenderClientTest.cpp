@@ -11,6 +11,7 @@
 
 #include "engine/RenderClient.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "support/HttpDateText.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestFtpServer.h"
 #include "support/TestHttpServer.h"
 

@@ -9,6 +9,7 @@
 #include "engine/UrlResolver.h"
 #include "engine/UrlUtils.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 

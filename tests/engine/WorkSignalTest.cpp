@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/WorkSignal.h"
-#include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine/ElemList.h"
 #include "site/BrowsableExport.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "support/FakeFrame.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "site/IniFile.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

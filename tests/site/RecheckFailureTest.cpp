@@ -15,7 +15,9 @@
 #include "support/FakeFrame.h"
 #include "support/RefusingPort.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "site/Settings.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "engine/Globals.h"
 #include "site/SiteFile.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -14,7 +14,9 @@
 #include "support/DownloadSettings.h"
 #include "support/FakeFrame.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitFor.h"
 
 namespace {
 

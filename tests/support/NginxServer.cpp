@@ -11,7 +11,8 @@
 #include <chrono>
 #include <sstream>
 
-#include "support/TempDir.h"
+#include "support/TestFiles.h"
+#include "support/WaitFor.h"
 
 namespace testsupport {
 

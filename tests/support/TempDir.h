@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace testsupport {
 
@@ -24,14 +21,5 @@ class TempDir {
   private:
     std::string m_path;
 };
-
-// Every regular file below folder, as paths relative to it, sorted.
-std::vector<std::string> ListFiles(const std::string& folder);
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& content);
-
-// Polls predicate until it holds or timeout passes; returns its last value.
-bool WaitFor(const std::function<bool()>& predicate,
-             std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace testsupport

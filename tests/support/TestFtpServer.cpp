@@ -20,6 +20,8 @@
 
 #include "base/AsciiText.h"
 #include "support/SystemPython.h"
+#include "support/TestFiles.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
