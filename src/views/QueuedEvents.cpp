@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "views/QueuedEvents.h"
 
+#include <mutex>
 #include <utility>
 
 #include "views/MyProgress.h"
@@ -65,6 +66,15 @@ void QueuedEvents::Add(Event event) {
     RequestFlush();
 }
 
+namespace {
+
+std::mutex& PostedCallHandOff() {
+    static std::mutex handOff;
+    return handOff;
+}
+
+}  // namespace
+
 // Called on a worker's thread, with the batch or the status text just changed.
 void QueuedEvents::RequestFlush() {
     {
@@ -73,9 +83,17 @@ void QueuedEvents::RequestFlush() {
         m_flushPosted = true;
     }
     // One queued call per batch: however fast the workers post, the user-interface thread
-    // sees a single event for all of them.
+    // sees a single event for all of them. The toolkit's event queue orders the posted call
+    // after this thread's writes, but its locks are invisible to a thread checker; the
+    // hand-off lock says the same in a way the checker sees.
+    std::lock_guard handOff(PostedCallHandOff());
     QMetaObject::invokeMethod(
-        this, [this] { OnFlushRequested(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            { std::lock_guard received(PostedCallHandOff()); }
+            OnFlushRequested();
+        },
+        Qt::QueuedConnection);
 }
 
 void QueuedEvents::OnFlushRequested() {
