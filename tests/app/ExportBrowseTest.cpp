@@ -32,6 +32,7 @@
 #include "app/GuiTestSupport.h"
 #include "site/CVandorDoc.h"
 #include "support/FakeFrame.h"
+#include "support/RawExchange.h"
 #include "support/StyleSite.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -226,26 +227,10 @@ TEST(ExportBrowse, TheFolderChooserMakesANewFolderToExportInto) {
 // What a browser gets for target from the server at url ("http://127.0.0.1:PORT/"): the whole
 // answer, or "" when none came.
 std::string Fetch(const QUrl& url, const std::string& target) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<std::uint16_t>(url.port()));
-    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const std::string request = "GET " + target +
-                                " HTTP/1.1\r\nHost: " + url.authority().toStdString() +
-                                "\r\nConnection: close\r\n\r\n";
-    std::string answer;
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 &&
-        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
-        timeval limit = {10, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        char block[4096];
-        for (ssize_t got; (got = ::recv(socket, block, sizeof block, 0)) > 0;)
-            answer.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(socket);
-    return answer;
+    return testsupport::Exchange("127.0.0.1", url.port(),
+                                 "GET " + target +
+                                     " HTTP/1.1\r\nHost: " + url.authority().toStdString() +
+                                     "\r\nConnection: close\r\n\r\n");
 }
 
 TEST(ExportBrowse, WhenDoneTheExportOpensInTheDesktopsBrowserFromTheCopyServer) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/CliProcess.h"
+#include "support/RawExchange.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 #include "support/WaitFor.h"
@@ -22,28 +23,6 @@ namespace {
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-// Connects to address:port, sends request as it is and reads until the server closes; "" when
-// nothing answers.
-std::string Exchange(const char* address, int port, const std::string& request) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, address, &peer.sin_addr);
-    std::string answer;
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 &&
-        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
-        timeval limit = {10, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        char block[4096];
-        for (ssize_t got; (got = ::recv(socket, block, sizeof block, 0)) > 0;)
-            answer.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(socket);
-    return answer;
-}
 
 std::string HeaderOf(const std::string& answer, const std::string& name) {
     const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
@@ -92,9 +71,9 @@ class Serve : public ::testing::Test {
         return match.empty() ? 0 : std::stoi(match[1]);
     }
     std::string Get(int port, const std::string& target, const std::string& method = "GET") {
-        return Exchange("127.0.0.1", port,
-                        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                            std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+        return testsupport::Exchange("127.0.0.1", port,
+                                     method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                         std::to_string(port) + "\r\nConnection: close\r\n\r\n");
     }
 
     testsupport::TempDir dir;
@@ -165,7 +144,7 @@ TEST_F(Serve, IsReadOnlyAndListensOnlyOnTheLoopbackAddressForItsOwnName) {
     ASSERT_NE(port, 0) << ReadFile(run / "stderr");
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
     for (const std::string method : {"PUT", "DELETE", "POST"}) {
-        const std::string answer = Exchange(
+        const std::string answer = testsupport::Exchange(
             "127.0.0.1", port,
             method + " /h/docs/style.css HTTP/1.1\r\n" + host + "Content-Length: 4\r\n\r\ngone");
         EXPECT_EQ(StatusOf(answer), 405) << method << "\n" << answer;
@@ -174,26 +153,26 @@ TEST_F(Serve, IsReadOnlyAndListensOnlyOnTheLoopbackAddressForItsOwnName) {
     EXPECT_EQ(ReadFile(copy + "h/docs/style.css"), "p{}");
 
     // A page of another site whose name was pointed at this machine gets nothing.
-    const std::string rebound =
-        Exchange("127.0.0.1", port, "GET / HTTP/1.1\r\nHost: attacker.example\r\n\r\n");
+    const std::string rebound = testsupport::Exchange(
+        "127.0.0.1", port, "GET / HTTP/1.1\r\nHost: attacker.example\r\n\r\n");
     EXPECT_EQ(StatusOf(rebound), 421) << rebound;
     EXPECT_EQ(rebound.find("top"), std::string::npos);
     const std::string byName =
-        Exchange("127.0.0.1", port,
-                 "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
-                     "\r\nConnection: close\r\n\r\n");
+        testsupport::Exchange("127.0.0.1", port,
+                              "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+                                  "\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(StatusOf(byName), 200) << byName;
 
     // Two requests on one connection, as browsers send them.
     const std::string both =
-        Exchange("127.0.0.1", port,
-                 "GET /h/docs/style.css HTTP/1.1\r\n" + host + "\r\nGET / HTTP/1.1\r\n" + host +
-                     "Connection: close\r\n\r\n");
+        testsupport::Exchange("127.0.0.1", port,
+                              "GET /h/docs/style.css HTTP/1.1\r\n" + host +
+                                  "\r\nGET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
     EXPECT_NE(both.find("p{}"), std::string::npos) << both;
     EXPECT_NE(both.find("top"), std::string::npos) << both;
 
     // Bound to 127.0.0.1 itself, not to every address of the machine.
-    EXPECT_EQ(Exchange("127.0.0.2", port, "GET / HTTP/1.0\r\n\r\n"), "");
+    EXPECT_EQ(testsupport::Exchange("127.0.0.2", port, "GET / HTTP/1.0\r\n\r\n"), "");
     server.Signal(SIGINT);
     EXPECT_EQ(server.Wait().exitCode, 0);
 }
