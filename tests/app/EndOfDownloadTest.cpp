@@ -19,6 +19,7 @@
 #include "app/Resource.h"
 #include "engine/Globals.h"
 #include "site/Settings.h"
+#include "support/Gate.h"
 #include "support/TestHttpServer.h"
 #include "views/SiteDocument.h"
 
@@ -102,17 +103,7 @@ TEST(PowerSwitch, PowerOffTellsTheUsersAndSchedulesTheShutdown) {
     EXPECT_EQ(LogindPowerSwitch().PowerOff("x", 60), 0);
 }
 
-// Closes the gate when it goes, so that a failed test never leaves a server thread waiting.
-struct Gate {
-    std::promise<void> promise;
-    std::shared_future<void> opened = promise.get_future().share();
-    bool open = false;
-    void Open() {
-        if (!open) promise.set_value();
-        open = true;
-    }
-    ~Gate() { Open(); }
-};
+using testsupport::Gate;
 
 class EndOfDownload : public guitest::AppFixture {
   protected:

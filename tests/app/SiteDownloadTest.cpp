@@ -20,6 +20,7 @@
 #include "engine/Globals.h"
 #include "site/CVandorDoc.h"
 #include "site/Settings.h"
+#include "support/Gate.h"
 #include "support/RefusingPort.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
@@ -35,17 +36,7 @@ Response Page(const std::string& body) {
     return Response{.body = "<html>" + body + "</html>"};
 }
 
-// Answers that wait until the test lets them go; let go at the latest when the test ends.
-struct Gate {
-    std::promise<void> promise;
-    std::shared_future<void> opened = promise.get_future().share();
-    bool open = false;
-    void Open() {
-        if (!open) promise.set_value();
-        open = true;
-    }
-    ~Gate() { Open(); }
-};
+using testsupport::Gate;
 
 // Presses the button of that text in a message box.
 guitest::ModalAnswerer::Answer Press(const QString& text) {
