@@ -9,7 +9,9 @@ QUrl UrlOfTarget(const std::string& target) {
 
 std::string TargetOfUrl(const QUrl& url, const std::string& basePath) {
     if (!url.isLocalFile()) return url.toString(QUrl::FullyEncoded).toStdString();
-    if (url == UrlOfTarget(basePath)) return basePath;
+    // The page shown: its stored name as written, or the file of a page shown by its address.
+    if (url == UrlOfTarget(basePath))
+        return basePath.starts_with('/') ? basePath : url.toLocalFile().toStdString();
     const QString path = url.path(QUrl::FullyEncoded);
     // The root is no shared folder: an address that shares nothing else is read as usual.
     for (std::size_t end = basePath.rfind('/'); end != std::string::npos && end > 0;

@@ -37,6 +37,9 @@ TEST(StoredFileUrl, ReferencesInAStoredPageNameStoredFilesAsWritten) {
         {"only the root shared: read as usual", "file:///etc/a%20b", "/dl/h/p.html", "/etc/a b"},
         {"an address elsewhere", "http://h/operator%3D.html", "/dl/h/p.html",
          "http://h/operator%3D.html"},
+        // The program's own pages (the sponsor page, help) are shown by their file address.
+        {"a page shown by its file address", "file:///usr/share/t/sponsor%20a.html",
+         "file:///usr/share/t/sponsor%20a.html", "/usr/share/t/sponsor a.html"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TargetOfUrl(QUrl(QString::fromUtf8(c.address)), c.base), c.target) << c.name;
