@@ -169,7 +169,7 @@ TEST_F(LoginCopy, ThePasswordIsInNoFileTheRunWroteNorInItsOutput) {
     WriteFile(run / "quick.ini",
               "[Setup]\nDelay=0\nNumberOfTreads=2\nCookieFile=" + run / "none.txt" + "\n");
     WriteFile(run / "none.txt", "");
-    // Given in a file, and in the address as the Parts allow.
+    // Given in a file, and in the address, where a user part is still read.
     const std::string inAddress = "http://" + std::string(LoginSite::kUser) + ":" +
                                   LoginSite::kPassword + "@" + server.host() + "/digest/index.html";
     const std::vector<std::vector<std::string>> runs = {
