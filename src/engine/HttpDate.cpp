@@ -19,14 +19,19 @@ bool ToGmt(std::int64_t time, std::tm& out) {
 
 }  // namespace
 
-std::string FormatIfModifiedSince(std::int64_t time) {
+std::string FormatHttpDate(std::int64_t time) {
     std::tm tm{};
     if (!ToGmt(time, tm)) return {};
-    char line[96];
-    std::snprintf(line, sizeof line, "If-Modified-Since: %s, %02d %s %d %02d:%02d:%02d GMT",
-                  kWeekdays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return line;
+    char date[64];
+    std::snprintf(date, sizeof date, "%s, %02d %s %d %02d:%02d:%02d GMT", kWeekdays[tm.tm_wday],
+                  tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec);
+    return date;
+}
+
+std::string FormatIfModifiedSince(std::int64_t time) {
+    const std::string date = FormatHttpDate(time);
+    return date.empty() ? std::string() : "If-Modified-Since: " + date;
 }
 
 bool ParseHttpDate(std::string_view text, std::int64_t& time) {

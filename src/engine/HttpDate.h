@@ -9,6 +9,8 @@
 // "If-Modified-Since: Mon, 05 Jul 1999 07:08:09 GMT". The day has two digits: servers ignore a
 // line whose date is no HTTP-date, and answer such a re-check with the whole body.
 std::string FormatIfModifiedSince(std::int64_t time);
+// The date alone: "Mon, 05 Jul 1999 07:08:09 GMT"; "" for a time gmtime cannot take.
+std::string FormatHttpDate(std::int64_t time);
 
 // Reads an HTTP date (RFC 1123, RFC 850 or asctime form) into seconds since 1970.
 bool ParseHttpDate(std::string_view text, std::int64_t& time);

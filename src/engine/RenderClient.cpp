@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/RenderCookies.h"
 #include "engine/RenderProtocol.h"
 
 extern char** environ;
@@ -89,6 +90,14 @@ bool RenderClient::Send(const std::string& line) {
     return true;
 }
 
+void RenderClient::SendCookies(const std::string& netscape) {
+    for (const RenderCookie& cookie : RenderCookiesOf(netscape)) {
+        const std::string line = render_protocol::FormatLine(
+            {.kind = Kind::Cookie, .word = cookie.address, .text = cookie.setCookie});
+        if (!line.empty() && m_sentCookies.insert(line).second) Send(line);
+    }
+}
+
 bool RenderClient::EnsureRunning(std::unique_lock<std::mutex>& lock) {
     if (Halted()) return false;
     if (m_pid > 0 && m_ready) return true;
@@ -138,6 +147,7 @@ bool RenderClient::EnsureRunning(std::unique_lock<std::mutex>& lock) {
         m_pid = pid;
         m_fd = pair[0];
         m_ready = false;
+        m_sentCookies.clear();
         const std::uint64_t generation = ++m_generation;
         if (m_reader.joinable()) m_finishedReaders.push_back(std::move(m_reader));
         m_reader = std::thread([this, fd = pair[0], generation] { ReadLoop(fd, generation); });
@@ -156,6 +166,8 @@ bool RenderClient::EnsureRunning(std::unique_lock<std::mutex>& lock) {
 }
 
 RenderClient::Result RenderClient::Render(const std::string& address, int mode) {
+    // Read before the lock: the store has a lock of its own, taken by every worker.
+    const std::string cookies = m_options.cookies ? m_options.cookies() : std::string();
     std::unique_lock lock(m_mutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_changed.wait(lock, [&] { return m_slots < m_options.pages || Halted(); });
@@ -171,6 +183,7 @@ RenderClient::Result RenderClient::Render(const std::string& address, int mode) 
                                                               .text = address});
         // An address the protocol cannot carry is no page to render.
         if (line.empty()) return {};
+        SendCookies(cookies);
         auto page = std::make_shared<Page>();
         page->retried = attempt > 0;
         page->address = address;

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,9 @@ class RenderClient {
         int pages = 4;
         int seconds = 15;
         std::vector<std::string> headers;  // "Name: value", sent with every request
+        // The download's cookies in the Netscape format, read before each page so that the
+        // renderer has every cookie the workers have by then; none when empty.
+        std::function<std::string()> cookies;
         // Beyond a page's time cap, the renderer's own cut and its answer may take this long;
         // a renderer that has not answered by then is taken for hung.
         std::chrono::milliseconds answerGrace{15000};
@@ -85,6 +90,7 @@ class RenderClient {
     void LoseRenderer(std::uint64_t generation);
     void StopRendering(const std::string& message);
     bool Send(const std::string& line);
+    void SendCookies(const std::string& netscape);
 
     const Options m_options;
     mutable std::mutex m_mutex;
@@ -95,6 +101,7 @@ class RenderClient {
     bool m_ready = false;
     std::thread m_reader;
     std::vector<std::thread> m_finishedReaders;
+    std::set<std::string> m_sentCookies;  // COOKIE lines the running renderer has
     std::map<std::uint32_t, std::shared_ptr<Page>> m_pages;
     std::uint32_t m_nextId = 1;
     int m_slots = 0;  // pages handed to the renderer

@@ -82,6 +82,14 @@ std::optional<RenderMessage> ParseLine(std::string_view line) {
         message.text = after;
         return message;
     }
+    if (verb == "COOKIE") {
+        const auto words = Split(after, 1, true);
+        if (!words || !IsAddress(words->parts[0]) || words->rest.empty()) return std::nullopt;
+        message.kind = Kind::Cookie;
+        message.word = words->parts[0];
+        message.text = words->rest;
+        return message;
+    }
     if (verb == "READY") {
         const auto words = Split(after, 1, false);
         if (!words || !ReadNumber(words->parts[0], message.number, 1, 64)) return std::nullopt;
@@ -146,6 +154,10 @@ std::string FormatLine(const RenderMessage& message) {
             break;
         case Kind::Header:
             line = "HEADER " + message.text;
+            break;
+        case Kind::Cookie:
+            if (!IsAddress(message.word)) return {};
+            line = "COOKIE " + message.word + " " + message.text;
             break;
         case Kind::Ready:
             line = "READY " + std::to_string(message.number);

@@ -12,6 +12,8 @@
 // field (an address or a text) is the rest of the line. A DOM line is followed by exactly the
 // number of bytes it gives and one "\n". Front end to renderer:
 //   HEADER <name>: <value>              a line sent with every request the renderer makes
+//   COOKIE <address> <set-cookie>       a cookie of the download, as a Set-Cookie value,
+//                                       kept as if the answer at the address had set it
 //   LOAD <id> <mode> <seconds> <address> mode 1: addresses only; 2: the document as well
 //   QUIT
 // Renderer to front end:
@@ -20,14 +22,15 @@
 //   DOM <id> <length>                   then the serialised document
 //   DONE <id> <end>                     end: quiet, cut, or failed and a reason
 struct RenderMessage {
-    enum class Kind { Header, Load, Quit, Ready, Found, Dom, Done };
+    enum class Kind { Header, Cookie, Load, Quit, Ready, Found, Dom, Done };
     Kind kind = Kind::Quit;
     std::uint32_t id = 0;
     int number = 0;          // LOAD: mode; READY: pages
     int seconds = 0;         // LOAD
     std::size_t length = 0;  // DOM
-    std::string word;        // FOUND: kind; DONE: end
-    std::string text;        // HEADER: the line; LOAD, FOUND: the address; DONE: the reason
+    std::string word;        // FOUND: kind; DONE: end; COOKIE: the address
+    std::string text;        // HEADER: the line; COOKIE: the Set-Cookie value; LOAD, FOUND:
+                             // the address; DONE: the reason
 };
 
 namespace render_protocol {

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QNetworkCookie>
 #include <QTimer>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <cerrno>
@@ -67,6 +69,16 @@ void RenderHost::Take(RenderMessage&& message) {
             QByteArray value = QByteArray::fromStdString(message.text.substr(colon + 1));
             m_rules.headers.append(
                 {QByteArray::fromStdString(message.text.substr(0, colon)), value.trimmed()});
+            break;
+        }
+        case Kind::Cookie: {
+            // As if the answer at the address had set it: the store keeps the rules of where
+            // and when it is sent.
+            const QUrl origin(QString::fromStdString(message.word), QUrl::StrictMode);
+            if (!RenderRules::Reportable(origin)) break;
+            for (const QNetworkCookie& cookie :
+                 QNetworkCookie::parseCookies(QByteArray::fromStdString(message.text)))
+                m_profile->cookieStore()->setCookie(cookie, origin);
             break;
         }
         case Kind::Load: {

@@ -232,9 +232,9 @@ void CVandorDoc::PrepareRenderer(const RenderSettings& wanted) {
     options.workingFolder = m_DownloadFolder;
     options.pages = wanted.pages;
     options.seconds = wanted.seconds;
-    // The download's extra header lines go with the renderer's requests as with the workers'.
-    // Its cookies do not yet: the renderer keeps a store of its own for the download.
+    // The renderer's requests carry the download's header lines and cookies as the workers' do.
     options.headers = m_download.ExtraHeaders();
+    options.cookies = [cookies = &m_download.Cookies()] { return cookies->ToNetscape(); };
     m_renderer = std::make_shared<RenderClient>(std::move(options));
     m_nRenderMode = wanted.mode;
 }

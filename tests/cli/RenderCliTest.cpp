@@ -222,6 +222,33 @@ TEST_F(RenderCli, TheRendererSendsTheDownloadsHeaderLines) {
     EXPECT_TRUE(fromRenderer);
 }
 
+// The login's cookie, set by the server and kept from scripts (HttpOnly), and one from the
+// user's cookie file, go with the renderer's requests; a cookie of another path does not.
+TEST_F(RenderCli, TheRendererSendsTheDownloadsCookies) {
+    Response login = Html("<a href=\"members/index.html\">m</a>");
+    login.headers = {{"Set-Cookie", "session=s3cret; Path=/; HttpOnly"}};
+    server.Serve("/index.html", login);
+    server.Serve("/members/index.html", Html("<script>fetch('data.json');</script>"));
+    server.Serve("/members/data.json", Response{.body = "{}", .contentType = "application/json"});
+    WriteFile(run / "cookies.txt",
+              "127.0.0.1\tFALSE\t/members/\tFALSE\t0\tpref\tdark\n"
+              "127.0.0.1\tFALSE\t/elsewhere/\tFALSE\t0\tother\t1\n");
+    const ProcessResult result =
+        Run(1, server.url("/index.html"), "CookieFile=" + run / "cookies.txt" + "\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> fromRenderer;
+    for (const char* target : {"/members/index.html", "/members/data.json"})
+        for (const auto& request : server.RequestsFor(target))
+            if (Contains(request.Header("User-Agent"), "Chrome"))
+                fromRenderer.push_back(target + (" " + request.Header("Cookie")));
+    ASSERT_EQ(fromRenderer.size(), 2u);
+    for (const std::string& cookies : fromRenderer) {
+        EXPECT_TRUE(Contains(cookies, "session=s3cret")) << cookies;
+        EXPECT_TRUE(Contains(cookies, "pref=dark")) << cookies;
+        EXPECT_FALSE(Contains(cookies, "other=1")) << cookies;
+    }
+}
+
 TEST_F(RenderCli, ARendererThatDiesIsStartedAgainOnceThenTheCopyGoesOn) {
     server.Serve("/index.html", Html("<a href=\"busy.html\">b</a> <a href=\"plain.html\">p</a>"));
     server.Serve("/busy.html", Html("<script>setInterval(() => fetch('tick.json'), 100);</script>"

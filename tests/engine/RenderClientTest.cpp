@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,15 +23,20 @@ using testsupport::WriteFile;
 class RenderClientTest : public ::testing::Test {
   protected:
     // body runs for each LOAD line with $id and $address set; every start appends a line
-    // to the file "starts".
+    // to the file "starts", and every COOKIE line its address and value to "cookies".
     RenderClient::Options Renderer(const std::string& body) {
         const std::string program = dir / "renderer.sh";
-        WriteFile(program, "#!/bin/sh\necho start >> " + dir.path() +
-                               "starts\necho 'READY 2'\n"
-                               "while read -r verb id mode seconds address; do\n"
-                               "  [ \"$verb\" = QUIT ] && exit 0\n"
-                               "  [ \"$verb\" = LOAD ] || continue\n" +
-                               body + "\ndone\n");
+        WriteFile(
+            program,
+            "#!/bin/sh\necho start >> " + dir.path() +
+                "starts\necho 'READY 2'\n"
+                "while read -r verb id mode seconds address; do\n"
+                "  [ \"$verb\" = QUIT ] && exit 0\n"
+                "  [ \"$verb\" = COOKIE ] && echo \"$id $mode $seconds${address:+ $address}\" >> " +
+                dir.path() +
+                "cookies\n"
+                "  [ \"$verb\" = LOAD ] || continue\n" +
+                body + "\ndone\n");
         ::chmod(program.c_str(), 0755);
         RenderClient::Options options;
         options.program = program;
@@ -97,6 +103,33 @@ TEST_F(RenderClientTest, ARendererThatDiesOrHangsIsStartedAgainOnceAPage) {
         EXPECT_FALSE(client.Render("http://h/next", 1).rendered);
         EXPECT_EQ(Starts(), 2);
     }
+}
+
+// Each cookie goes once to a renderer, before the first page that may need it, and again to
+// a renderer started after the first one died.
+TEST_F(RenderClientTest, HandsEachRendererTheCookiesOfTheDownload) {
+    std::mutex storeMutex;
+    std::string store = "h\tFALSE\t/\tFALSE\t0\ta\t1\n";
+    RenderClient::Options options =
+        Renderer("if [ \"$address\" = http://h/dies ] && [ ! -e " + dir.path() +
+                 "died ]; then touch " + dir.path() + "died; exit 1; fi; echo \"DONE $id quiet\"");
+    options.cookies = [&] {
+        std::lock_guard lock(storeMutex);
+        return store;
+    };
+    RenderClient client(options);
+    EXPECT_TRUE(client.Render("http://h/one", 1).rendered);
+    EXPECT_TRUE(client.Render("http://h/two", 1).rendered);
+    EXPECT_EQ(ReadFile(dir / "cookies"), "http://h/ a=1; Path=/\n");
+    {
+        std::lock_guard lock(storeMutex);
+        store += "h\tFALSE\t/\tFALSE\t0\tb\t2\n";
+    }
+    EXPECT_TRUE(client.Render("http://h/dies", 1).rendered);
+    EXPECT_EQ(Starts(), 2);
+    EXPECT_EQ(ReadFile(dir / "cookies"),
+              "http://h/ a=1; Path=/\nhttp://h/ b=2; Path=/\n"
+              "http://h/ a=1; Path=/\nhttp://h/ b=2; Path=/\n");
 }
 
 TEST_F(RenderClientTest, AMissingProgramStopsRenderingWithAMessage) {

@@ -24,6 +24,8 @@ TEST(RenderProtocol, LinesReadBackAsTheMessagesTheyCarry) {
         {"QUIT", Kind::Quit, 0, 0, 0, "", ""},
         {"READY 4", Kind::Ready, 0, 4, 0, "", ""},
         {"HEADER Cookie: a=1; b=2", Kind::Header, 0, 0, 0, "", "Cookie: a=1; b=2"},
+        {"COOKIE https://h/a/ s=1 2; Path=/a; Secure; HttpOnly", Kind::Cookie, 0, 0, 0,
+         "https://h/a/", "s=1 2; Path=/a; Secure; HttpOnly"},
         {"LOAD 7 2 15 http://h/p?q=1#f", Kind::Load, 7, 2, 0, "", "http://h/p?q=1#f"},
         {"FOUND 7 route http://h/app/r1", Kind::Found, 7, 0, 0, "route", "http://h/app/r1"},
         {"DOM 2147483647 0", Kind::Dom, 2147483647, 0, 0, "", ""},
@@ -57,6 +59,9 @@ TEST(RenderProtocol, RefusesWhatItDoesNotHave) {
         "HEADER no colon",
         "HEADER : empty name",
         "HEADER Two words: x",
+        "COOKIE http://h/",  // no cookie
+        "COOKIE http://h/ ",
+        "COOKIE  http://h/ s=1",
         "LOAD 1 3 15 http://h/",  // no mode 3
         "LOAD 0 1 15 http://h/",  // ids start at 1
         "LOAD 2147483648 1 15 http://h/",
