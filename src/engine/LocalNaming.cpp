@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Globals.h"
+#include "engine/HashRoute.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ std::string LocalHostName(std::string_view host) {
 }
 
 std::string MirrorDirectory(const std::string& address) {
-    const UrlParts parts = SplitUrl(address, address);
+    const std::string document(WithoutHashRoute(address));
+    const UrlParts parts = SplitUrl(document, document);
     std::string directory = LocalHostName(parts.host);
     if (directory.empty()) return directory;
     directory += '/';
@@ -120,7 +122,7 @@ std::string QueryFileName(std::string_view name, std::string_view query) {
     for (char c : query) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F ||
-            std::string_view("/\\%:*?\"<>|").find(c) != std::string_view::npos) {
+            std::string_view("/\\%:*?\"<>|#").find(c) != std::string_view::npos) {
             escaped += '%';
             escaped += kHex[byte >> 4];
             escaped += kHex[byte & 0xF];
@@ -141,15 +143,19 @@ LocalTarget PrepareLocalPath(const std::string& address, const std::string& fold
                              bool keepQueries) {
     LocalTarget target;
     std::string_view query;
-    std::string path = address;
+    const std::size_t routeStart = HashRouteStart(address);
+    const std::string_view route = routeStart == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(address).substr(routeStart);
+    std::string path(std::string_view(address).substr(0, routeStart));
     if (keepQueries) {
         // The query starts at the first '?' after the host.
         const std::size_t scheme = address.find("//");
         const std::size_t host = address.find('/', scheme == std::string::npos ? 0 : scheme + 2);
-        const std::size_t mark = address.find('?', host == std::string::npos ? 0 : host);
+        const std::size_t mark = path.find('?', host == std::string::npos ? 0 : host);
         if (host != std::string::npos && mark != std::string::npos) {
-            query = std::string_view(address).substr(mark + 1);
-            path = address.substr(0, mark);
+            query = std::string_view(address).substr(mark + 1, path.size() - mark - 1);
+            path.resize(mark);
         }
     }
     target.parts = SplitUrl(path, path);
@@ -168,9 +174,11 @@ LocalTarget PrepareLocalPath(const std::string& address, const std::string& fold
     if (prefix.size() + kFoldedDir + kMaxLocalName > kMaxLocalPath) return target;
 
     const std::vector<std::string> segments = DirectorySegments(target.parts.directory);
-    const std::string file =
-        LocalComponent(query.empty() ? MakeFileName(target.parts.file)
-                                     : QueryFileName(MakeFileName(target.parts.file), query));
+    std::string name = MakeFileName(target.parts.file);
+    if (!query.empty()) name = QueryFileName(name, query);
+    // A hash route is stored beside its document, under a name of its own.
+    if (!route.empty()) name = QueryFileName(name, route);
+    const std::string file = LocalComponent(name);
     const std::string directory = JoinDirectories(std::move(prefix), segments, file.size());
     // Nearly every element lands in a directory made for an earlier one. The look-up needs
     // no lock; only the making is done under it, so that no worker waits on another's

@@ -45,13 +45,15 @@ struct LocalTarget {
 // Takes ElementLock itself: call it without holding the lock.
 //
 // With keepQueries an address's query is its own: the path is named from the address without
-// it, and the file name carries it (QueryFileName); the canonical address keeps it.
+// it, and the file name carries it (QueryFileName); the canonical address keeps it. A hash
+// route (HashRouteStart) is carried by the file name likewise, never by the canonical address.
 LocalTarget PrepareLocalPath(const std::string& address, const std::string& folder,
                              bool keepQueries = false);
 
 // The stored name of a file name and the query that followed it ("id=3&p=a/b" of
 // "page.php?id=3&p=a/b"): the query after '@' before the name's extension, readable and safe
 // on any file system ("page@id=3&p=a%2Fb.php"): '/', '', '%', ':', '*', '?', '"', '<', '>',
-// '|' and control bytes are written as '%' and two hex digits. The extension stays last, so
+// '|', '#' and control bytes are written as '%' and two hex digits. A hash route is added to
+// a name the same way ("index@%23%2Fabout.html"). The extension stays last, so
 // that a browser still takes the file for what it is.
 std::string QueryFileName(std::string_view name, std::string_view query);

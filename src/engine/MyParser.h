@@ -72,6 +72,10 @@ class MyParser {
     // with m_PageRequisites such a reference is taken whatever the kinds of files, and also
     // outside the area on the start server (or, in area 2, past the depth).
     void AddLink(const std::string& page, const std::string& value, bool requisite);
+    // AddLink for an address whose hash route ("#/about") makes it a page of its own: the tests
+    // are those of the document, and the element keeps the route.
+    void AddLink(const std::string& page, const std::string& value, bool requisite,
+                 std::string_view route);
     // Appends the references AddLink collected during ParseFile that are not listed yet;
     // returns how many were appended.
     std::size_t AppendCollected();

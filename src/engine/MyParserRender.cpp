@@ -8,6 +8,7 @@
 #include "base/WholeFile.h"
 #include "engine/Clock.h"
 #include "engine/Globals.h"
+#include "engine/HashRoute.h"
 #include "engine/MyParser.h"
 #include "engine/RenderClient.h"
 
@@ -74,8 +75,16 @@ void MyParser::RenderStored(const std::string& page, const std::string& folder,
     if (!result.rendered || Abandoned()) return;
     const std::size_t before = m_AppendedTotal;
     m_CollectLinks = true;
-    for (const RenderClient::Found& found : result.found)
-        if (IsWebAddress(found.address)) AddLink(page, found.address, folder, localPath);
+    for (const RenderClient::Found& found : result.found) {
+        if (!IsWebAddress(found.address)) continue;
+        const std::size_t route =
+            found.kind == "route" ? HashRouteStart(found.address) : std::string_view::npos;
+        if (route == std::string_view::npos)
+            AddLink(page, found.address, folder, localPath);
+        else
+            AddLink(page, found.address.substr(0, route), false,
+                    std::string_view(found.address).substr(route));
+    }
     m_CollectLinks = false;
     AppendCollected();
     if (m_pRenderFound != nullptr)

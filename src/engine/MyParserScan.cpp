@@ -213,6 +213,11 @@ void MyParser::AddLink(const std::string& page, const std::string& value, const 
 }
 
 void MyParser::AddLink(const std::string& page, const std::string& reference, bool requisite) {
+    AddLink(page, reference, requisite, {});
+}
+
+void MyParser::AddLink(const std::string& page, const std::string& reference, bool requisite,
+                       std::string_view route) {
     // A page that asks for its references not to be followed gives none.
     if (m_NoFollow) return;
     ScanScratch& scratch = Scratch();
@@ -246,6 +251,7 @@ void MyParser::AddLink(const std::string& page, const std::string& reference, bo
     if (!RobotsAllow(address, nullptr)) return;
     auto element = std::make_unique<sElemList>();
     element->m_Url = address;
+    element->m_Url += route;
     element->m_nDepth = depth;
     m_CollectedHashes.push_back(ElemList::Hash(element->m_Url));
     m_Collected.push_back(std::move(element));

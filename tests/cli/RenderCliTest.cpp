@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,45 @@ TEST_P(RenderScriptSite, CopiesWhatTheScriptsBuildOnlyWhenRendering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderScriptSite, ::testing::Values(0, 1, 2));
+
+// A single-page site that routes by fragment: each route is listed and stored as a page of its
+// own, rendered with its content; an anchor in the page is no route.
+TEST_F(RenderCli, HashRoutesArePagesOfTheirOwn) {
+    server.Serve("/app.html",
+                 Html("<a href=\"#top\">top</a><nav id=\"menu\"></nav><main id=\"view\"></main>"
+                      "<script>"
+                      "menu.innerHTML = ['a', 'b', 'c'].map(n => `<a href=\"#/${n}\">${n}</a>`)"
+                      ".join(' ');"
+                      "function show() {"
+                      "  const m = location.hash.match(/^#\\/(\\w+)$/);"
+                      "  if (!m) { view.textContent = 'Home'; return; }"
+                      "  fetch('data/' + m[1] + '.json').then(r => r.json())"
+                      "      .then(d => { view.textContent = d.text; });"
+                      "}"
+                      "addEventListener('hashchange', show); show();"
+                      "</script>"));
+    for (const char* route : {"a", "b", "c"})
+        server.Serve(
+            "/data/" + std::string(route) + ".json",
+            Response{.body = "{\"text\": \"Content of hash route " + std::string(route) + "\"}",
+                     .contentType = "application/json"});
+    const ProcessResult result = Run(2, server.url("/app.html"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Copied(), (std::vector<std::string>{"app.html", "app@%23%2Fa.html",
+                                                  "app@%23%2Fb.html", "app@%23%2Fc.html",
+                                                  "data/a.json", "data/b.json", "data/c.json"}));
+    for (const char* route : {"a", "b", "c"}) {
+        const std::string stored = Stored("app@%23%2F" + std::string(route) + ".html");
+        EXPECT_TRUE(
+            Contains(stored, "<!-- Rendered by Trawlix from " + server.url("/app.html#/") + route))
+            << route;
+        EXPECT_TRUE(Contains(stored, "Content of hash route " + std::string(route))) << stored;
+    }
+    EXPECT_TRUE(Contains(Stored("app.html"), ">Home</main>"));
+    const std::vector<std::string> listed = Listed();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), server.url("/app.html#/b")), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), server.url("/app.html#top")), listed.end());
+}
 
 TEST_F(RenderCli, APageThatNeverGoesQuietIsCutAtItsCap) {
     server.Serve("/index.html", Html("<a href=\"busy.html\">b</a>"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Globals.h"
+#include "engine/HashRoute.h"
 #include "engine/LocalNaming.h"
 #include "support/TempDir.h"
 
@@ -184,6 +185,52 @@ TEST_F(LocalNamingTest, KeptQueriesGiveReadableSafeNamesAndStayInTheTransfer) {
     // Without the setting the query stays where the address's parts put it.
     EXPECT_EQ(PrepareLocalPath("http://host/x.cgi?p=1/2", folder).localPath,
               folder + "host/x.cgi?p=1/2");
+}
+
+// A hash route is a page of its own: stored beside its document, while the transfer asks for
+// the document.
+TEST_F(LocalNamingTest, HashRoutesGetNamesOfTheirOwnAndStayOutOfTheTransfer) {
+    IndexPageCounter = 1;
+    const struct {
+        std::string address;
+        bool keepQueries;
+        std::string stored, canonical;
+    } cases[] = {
+        {"http://host/app.html#/about", false, "host/app@%23%2Fabout.html", "http://host/app.html"},
+        {"http://host/app.html#!/a/b?c", false, "host/app@%23!%2Fa%2Fb%3Fc.html",
+         "http://host/app.html"},
+        {"http://host/spa/#/r1", false, "host/spa/index_1@%23%2Fr1.html", "http://host/spa/"},
+        {"http://host/s.php?id=2#/x", true, "host/s@id=2@%23%2Fx.php", "http://host/s.php?id=2"},
+    };
+    for (const auto& c : cases) {
+        const LocalTarget target = PrepareLocalPath(c.address, folder, c.keepQueries);
+        EXPECT_EQ(target.localPath, folder + c.stored) << c.address;
+        EXPECT_EQ(target.canonical, c.canonical) << c.address;
+        EXPECT_EQ(MirrorDirectory(c.address), c.stored.substr(0, c.stored.rfind('/') + 1))
+            << c.address;
+        EXPECT_TRUE(Store(target)) << c.address;
+    }
+}
+
+TEST(HashRoute, OnlyFragmentsThatNameAPathAreRoutes) {
+    const struct {
+        const char* address;
+        std::size_t start;
+    } cases[] = {
+        {"http://h/app#/about", 12},
+        {"http://h/app#!/about", 12},
+        {"http://h/a?q#/x", 12},
+        {"http://h/app#top", std::string::npos},
+        {"http://h/app#/", std::string::npos},
+        {"http://h/app#", std::string::npos},
+        {"http://h/app", std::string::npos},
+        {"http://h/app#!top", std::string::npos},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HashRouteStart(c.address), c.start) << c.address;
+        EXPECT_EQ(WithoutHashRoute(c.address), std::string_view(c.address).substr(0, c.start))
+            << c.address;
+    }
 }
 
 TEST_F(LocalNamingTest, ShortensLongNamesDeterministically) {
