@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/AsciiText.h"
+#include "engine/HashRoute.h"
 #include "engine/PercentEscape.h"
 #include "engine/StyleSheetScanner.h"
 #include "engine/TagReferences.h"
@@ -69,6 +70,14 @@ std::vector<Span> FindSpans(std::string_view text, RewriteKind kind) {
     return spans;
 }
 
+// The hash route of a reference: in its value, or (a page's values end at '#') in the text
+// right after it. "" when it has none.
+std::string_view RouteAfter(std::string_view text, std::size_t end, std::string_view fragment) {
+    if (fragment.empty() && end < text.size() && text[end] == '#')
+        fragment = text.substr(end, text.find_first_of("\"'<> \t\r\n", end) - end);
+    return HashRouteStart(fragment) == 0 ? fragment : std::string_view();
+}
+
 }  // namespace
 
 std::string RewriteReferences(std::string_view text, RewriteKind kind, const std::string& address,
@@ -111,6 +120,16 @@ std::string RewriteReferences(std::string_view text, RewriteKind kind, const std
         const std::size_t hash = raw.find('#');
         const std::string_view fragment =
             hash == std::string_view::npos ? std::string_view() : raw.substr(hash);
+        // A hash route stored as a page of its own is linked to its own file; the route stays
+        // behind the link, so that the page's scripts still show it.
+        if (target != targets.end()) {
+            const std::string_view route = RouteAfter(text, span.offset + span.length, fragment);
+            if (const auto stored = route.empty()
+                                        ? targets.end()
+                                        : targets.find(target->first + std::string(route));
+                stored != targets.end())
+                target = stored;
+        }
         std::string replacement;
         if (target != targets.end()) {
             replacement = RelativeLink(place, target->second);

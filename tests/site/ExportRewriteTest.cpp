@@ -155,6 +155,8 @@ TEST(ReferenceRewriter, RewritesEveryFormOfTodaysMarkupAndKeptQueries) {
         {"http://host/docs/next.html", "host/docs/next.html"},
         {"http://host/docs/page.php?id=3&x=y", "host/docs/page@id=3&x=y.php"},
         {"http://host/docs/list.php", "host/docs/list.php"},
+        {"http://host/docs/app.html", "host/docs/app.html"},
+        {"http://host/docs/app.html#/about", "host/docs/app@%23%2Fabout.html"},
     };
     const std::string page = "http://host/docs/page.html";
     const std::string place = "host/docs/page.html";
@@ -190,6 +192,10 @@ TEST(ReferenceRewriter, RewritesEveryFormOfTodaysMarkupAndKeptQueries) {
         {"<a href=\"list.php?p=2\">", "<a href=\"list.php?p=2\">", 1, 0},
         {"<a href=\"page.php?id=4\">", "<a href=\"http://host/docs/page.php?id=4\">", 0, 1},
         {"<a href=\"?sort=1\">", "<a href=\"?sort=1\">", 0, 0},
+        // A hash route stored as a page of its own is linked to its file, its route kept.
+        {"<a href=\"app.html#/about\">", "<a href=\"app@%2523%252Fabout.html#/about\">", 1, 0},
+        {"<a href=\"app.html#/gone\">", "<a href=\"app.html#/gone\">", 1, 0},
+        {"<a href=\"app.html#top\">", "<a href=\"app.html#top\">", 1, 0},
     };
     for (const auto& c : cases) {
         RewriteCounts counts;
