@@ -58,7 +58,14 @@ const char* const kClickScript = R"((() => {
   return n;
 })())";
 
+// The document as the scripts left it, without the scripts that run: they have run, and a
+// browser opening the copy would run them again over what they built (a menu built twice).
+// Data blocks (JSON and the like) stay.
 const char* const kDocumentScript = R"((() => {
+  const runs = /^(|module|importmap|speculationrules|(text|application)\/(x-)?(java|ecma|j|live)script(1\.[0-5])?)$/;
+  const root = document.documentElement.cloneNode(true);
+  for (const s of root.querySelectorAll('script'))
+    if (runs.test((s.getAttribute('type') || '').trim().toLowerCase())) s.remove();
   const d = document.doctype;
   let head = '';
   if (d) {
@@ -67,7 +74,7 @@ const char* const kDocumentScript = R"((() => {
     if (d.systemId) head += (d.publicId ? '' : ' SYSTEM') + ' "' + d.systemId + '"';
     head += '>\n';
   }
-  return head + document.documentElement.outerHTML;
+  return head + root.outerHTML;
 })())";
 
 bool SameDocument(const QUrl& a, const QUrl& b) {

@@ -181,6 +181,40 @@ TEST_F(RenderCli, HashRoutesArePagesOfTheirOwn) {
     EXPECT_EQ(std::find(listed.begin(), listed.end(), server.url("/app.html#top")), listed.end());
 }
 
+TEST_F(RenderCli, TheRenderedCopyLeavesOutTheScriptsThatBuiltIt) {
+    // Each script that runs adds a line; run again over the copy it would add it twice.
+    const std::string add = "document.getElementById('out').append('built ";
+    server.Serve("/index.html",
+                 Html("<p id=\"out\"></p><script>" + add +
+                      "inline;');</script>"
+                      "<script src=\"add.js\"></script>"
+                      "<script type=\"module\">" +
+                      add +
+                      "module;');</script>"
+                      "<script type=\" Text/JavaScript \">" +
+                      add +
+                      "typed;');</script>"
+                      "<svg><script>" +
+                      add +
+                      "svg;');</script></svg>"
+                      "<script type=\"application/json\" id=\"data\">{\"kept\": 1}</script>"));
+    server.Serve("/add.js",
+                 Response{.body = add + "external;');", .contentType = "text/javascript"});
+
+    const ProcessResult result = Run(2, server.url("/index.html"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string stored = Stored("index.html");
+    EXPECT_TRUE(Contains(stored, "built inline;built external;built typed;built svg;built module;"))
+        << stored;
+    EXPECT_FALSE(Contains(stored, "append(")) << stored;
+    EXPECT_FALSE(Contains(stored, "add.js")) << stored;
+    EXPECT_TRUE(
+        Contains(stored, "<script type=\"application/json\" id=\"data\">{\"kept\": 1}</script>"))
+        << stored;
+    // The scripts the page ran are still copied, as everything it asked for.
+    EXPECT_EQ(Copied(), (std::vector<std::string>{"add.js", "index.html"}));
+}
+
 TEST_F(RenderCli, APageThatNeverGoesQuietIsCutAtItsCap) {
     server.Serve("/index.html", Html("<a href=\"busy.html\">b</a>"));
     // A request every 100 ms for ever. The link its script writes is still found.
