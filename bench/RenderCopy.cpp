@@ -2,9 +2,12 @@
 // trawlix-cli copies the script-built fixture site (tests/support/ScriptSite) with rendering
 // off, 1 and 2, four pages at once in the renderer. For each run: the files copied, the wall
 // time, and the largest memory of the renderer with its engine processes, sampled every 50 ms
-// from /proc. Prints one line of JSON per run.
+// from /proc. After the run that stores pages as rendered, the copy is exported, served by
+// trawlix-cli --serve and opened in headless Chromium (held to 127.0.0.1): how many of the
+// twenty menu pages and of the five routes show their content there. Prints one line of JSON
+// per run and per check.
 //
-//   trawlix_renderbench [--reps N]
+//   trawlix_renderbench [--reps N] [--chromium PROGRAM]
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,12 +21,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/HeadlessChromium.h"
 #include "support/ScriptSite.h"
+#include "support/ScriptSiteShown.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
@@ -88,12 +94,91 @@ std::size_t CountFiles(const std::string& folder) {
     return count;
 }
 
+// Starts args[0] with args, its standard output into out; -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, const std::string& out) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int ExitOf(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string JsonText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c == '\n' ? ' ' : c;
+    }
+    return out + "\"";
+}
+
+// The copy saved in run/site.tlx exported, served and opened in Chromium; one line of JSON.
+void CheckServedCopy(const TempDir& run, const std::string& chromium) {
+    const auto started = std::chrono::steady_clock::now();
+    const int exported = ExitOf(Spawn({TRAWLIX_CLI_PATH, "--settings", run / "dnld.ini", "--quiet",
+                                       "--open", run / "site.tlx", "--export", run / "export"},
+                                      run / "export-out"));
+    const double exportSeconds = Since(started);
+    const pid_t server = Spawn({TRAWLIX_CLI_PATH, "--serve", run / "export"}, run / "serve-out");
+    std::smatch address;
+    const std::regex printed(R"(at (http://127\.0\.0\.1:[0-9]+/) )");
+    std::string out;
+    for (int tries = 0; tries < 500 && !std::regex_search(out, address, printed); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        out = testsupport::ReadFile(run / "serve-out");
+    }
+    // The export's front page leads to the start page, in the site's folder.
+    const std::string front = testsupport::ReadFile(run / "export/index.html");
+    std::smatch start;
+    const bool found =
+        !address.empty() &&
+        std::regex_search(front, start, std::regex("href=\"([^\"]*/)index\\.html\""));
+    const auto checked = std::chrono::steady_clock::now();
+    testsupport::ScriptSiteShown shown;
+    if (found) {
+        testsupport::HeadlessChromium browser(chromium);
+        shown = testsupport::ShownScriptSite(browser, address[1].str() + start[1].str());
+    }
+    const double checkSeconds = Since(checked);
+    if (server > 0) ::kill(server, SIGINT);
+    const int served = ExitOf(server);
+    std::string missed = "[";
+    for (const std::string& one : shown.missed)
+        missed += (missed.size() > 1 ? ", " : "") + JsonText(one);
+    std::printf(
+        "{\"served_copy\": %s, \"menu_links\": %d, \"pages_shown\": %d, \"of_pages\": 20, "
+        "\"routes_shown\": %d, \"of_routes\": 5, \"export_seconds\": %.2f, "
+        "\"chromium_seconds\": %.2f, \"export_exit\": %d, \"serve_exit\": %d, \"missed\": %s]}\n",
+        found ? "true" : "false", shown.menuLinks, shown.pages, shown.routes, exportSeconds,
+        checkSeconds, exported, served, missed.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int reps = 3;
-    for (int i = 1; i + 1 < argc; i += 2)
+    std::string chromium = testsupport::HeadlessChromium::Program();
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--reps") reps = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--chromium") chromium = argv[i + 1];
+    }
     testsupport::TestHttpServer server;
     testsupport::ServeScriptSite(server);
     for (int rep = 0; rep < reps; ++rep) {
@@ -115,19 +200,13 @@ int main(int argc, char** argv) {
                                              "--quiet",
                                              "--render=" + std::to_string(render),
                                              server.url("/index.html")};
-            std::vector<char*> argvChild;
-            for (std::string& arg : args) argvChild.push_back(arg.data());
-            argvChild.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, (run / "out").c_str(), O_WRONLY | O_CREAT,
-                                             0600);
+            if (render == 2) {
+                args.insert(args.end() - 1, "--save");
+                args.insert(args.end() - 1, run / "site.tlx");
+            }
             const auto started = std::chrono::steady_clock::now();
-            pid_t pid = -1;
-            if (::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argvChild.data(),
-                              environ) != 0)
-                return 1;
-            posix_spawn_file_actions_destroy(&actions);
+            const pid_t pid = Spawn(args, run / "out");
+            if (pid < 0) return 1;
             long peakKB = 0;
             int status = 0;
             while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -145,6 +224,7 @@ int main(int argc, char** argv) {
                 render, CountFiles(downloads.path()), seconds, peakKB / 1024.0,
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1, summary.c_str());
             std::fflush(stdout);
+            if (render == 2 && !chromium.empty()) CheckServedCopy(run, chromium);
         }
     }
     return 0;
