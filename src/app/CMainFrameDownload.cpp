@@ -102,7 +102,11 @@ void CMainFrame::FinishDocument(SiteDocument& doc) {
     CVandorDoc& site = doc.Doc();
     if (site.IsRunning()) doc.OnSiteDownload();
     const DownloadOutcome outcome = site.CountOutcome();
-    doc.Services().SetMessage(DescribeOutcome(outcome));
+    std::string message = DescribeOutcome(outcome);
+    if (site.RenderMode() > 0)
+        message +=
+            ", " + StatsTicker::RenderFoundText(doc.Services().Counters().m_nRenderFound.load());
+    doc.Services().SetMessage(message);
     ShowChanges(doc);
     if (&doc == ActiveDocument()) ShowCounters(&doc);
 }

@@ -206,8 +206,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
             frame.ShowMessage(message);
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
         if (options.reportFile) {
-            if (const std::error_code written = WriteFileAtomically(
-                    *options.reportFile, ReportLines(doc.m_ElemList) + RefusedReportLines(refused)))
+            std::string lines = ReportLines(doc.m_ElemList) + RefusedReportLines(refused);
+            if (renderMode > 0) lines += RenderReportLine(doc.m_ElemList, doc.RenderStopMessage());
+            if (const std::error_code written = WriteFileAtomically(*options.reportFile, lines))
                 reportError = WriteFailureMessage(written, *options.reportFile);
         }
         hadCredentials = doc.Download().HasCredentials();

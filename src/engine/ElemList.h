@@ -24,6 +24,15 @@ enum class ElementChange : std::uint8_t {
     Failed,     // nothing stored and no answer that says why the copy may stay
 };
 
+// How the renderer took a page this run stored.
+enum class RenderOutcome : std::uint8_t {
+    None,     // not given to the renderer
+    Quiet,    // rendered until the network was quiet
+    Cut,      // rendered, and cut at the time cap
+    Failed,   // the renderer did not render it: it failed on the page or ended
+    Stopped,  // rendering had stopped for the download before the page's turn
+};
+
 // One address of a site: record of what was stored where, and work-queue entry. Every member
 // except m_hTreeItem is guarded by ElementLock once the element is in a list.
 struct sElemList {
@@ -48,6 +57,9 @@ struct sElemList {
     // The request's result of that fetch when it took no body (an HTTP status or an internet
     // error number); not part of the document file.
     std::int32_t m_nResult = 0;
+    // This run's; neither is part of the document file.
+    RenderOutcome m_nRender = RenderOutcome::None;
+    bool m_bByScripts = false;  // no page's markup named it, only a rendered page's scripts
 };
 
 // A stored size as the 32 bits of m_nSize can hold it: larger copies record the largest.

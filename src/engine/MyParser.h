@@ -182,6 +182,8 @@ class MyParser {
     // The download's renderer, shared by its workers; null when pages are not rendered.
     std::shared_ptr<RenderClient> m_pRenderer;
     int m_RenderMode = 0;  // "RenderScripts"
+    // How RenderStored took the page; the worker resets it before each element.
+    RenderOutcome m_RenderOutcome = RenderOutcome::None;
 
     char m_Buffer[kBufferSize + 8];
     int m_Fill = 0;
@@ -193,6 +195,7 @@ class MyParser {
     // a file's references and append them together, in the order found.
     static constexpr std::size_t kCollectedLinks = 512;
     bool m_CollectLinks = false;
+    bool m_ScriptLinks = false;  // the references AddLink takes are a rendered page's
     std::vector<std::unique_ptr<sElemList>> m_Collected;
     std::vector<std::uint64_t> m_CollectedHashes;  // ElemList::Hash of each address
     std::size_t m_AppendedTotal = 0;               // by every AppendCollected of the worker

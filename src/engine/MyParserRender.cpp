@@ -64,17 +64,25 @@ std::string WithNote(const std::string& document, const std::string& note) {
     return out;
 }
 
+RenderOutcome OutcomeOf(const RenderClient::Result& result, bool stoppedBefore) {
+    if (result.failed) return RenderOutcome::Failed;
+    if (result.rendered) return result.cut ? RenderOutcome::Cut : RenderOutcome::Quiet;
+    return stoppedBefore ? RenderOutcome::Stopped : RenderOutcome::Failed;
+}
+
 }  // namespace
 
 void MyParser::RenderStored(const std::string& page, const std::string& folder,
                             const std::string& localPath) {
     if (!m_pRenderer || !IsWebAddress(page)) return;
+    const bool stopped = !m_pRenderer->StopMessage().empty();
     SetActivity(m_pActivity, m_Index, WorkerActivity::Parsing);
     RenderClient::Result result = m_pRenderer->Render(page, m_RenderMode);
     SetActivity(m_pActivity, m_Index, WorkerActivity::Idle);
+    m_RenderOutcome = OutcomeOf(result, stopped);
     if (!result.rendered || Abandoned()) return;
     const std::size_t before = m_AppendedTotal;
-    m_CollectLinks = true;
+    m_CollectLinks = m_ScriptLinks = true;
     for (const RenderClient::Found& found : result.found) {
         if (!IsWebAddress(found.address)) continue;
         const std::size_t route =
@@ -85,7 +93,7 @@ void MyParser::RenderStored(const std::string& page, const std::string& folder,
             AddLink(page, found.address.substr(0, route), false,
                     std::string_view(found.address).substr(route));
     }
-    m_CollectLinks = false;
+    m_CollectLinks = m_ScriptLinks = false;
     AppendCollected();
     if (m_pRenderFound != nullptr)
         m_pRenderFound->fetch_add(static_cast<int>(m_AppendedTotal - before));

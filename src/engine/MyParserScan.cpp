@@ -253,6 +253,7 @@ void MyParser::AddLink(const std::string& page, const std::string& reference, bo
     element->m_Url = address;
     element->m_Url += route;
     element->m_nDepth = depth;
+    element->m_bByScripts = m_ScriptLinks;
     m_CollectedHashes.push_back(ElemList::Hash(element->m_Url));
     m_Collected.push_back(std::move(element));
     // A page's references go to the list under one hold of the lock: taken once for each of
@@ -270,7 +271,14 @@ std::size_t MyParser::AppendCollected() {
         m_pList->Prefetch(m_CollectedHashes);
         for (std::size_t i = 0; i < m_Collected.size(); ++i) {
             auto& element = m_Collected[i];
-            if (m_pList->Find(element->m_Url, m_CollectedHashes[i])) continue;
+            if (sElemList* listed = m_pList->Find(element->m_Url, m_CollectedHashes[i])) {
+                // A page's markup names it as well: the scripts were not the only way to it.
+                if (listed->m_bByScripts && !element->m_bByScripts) {
+                    listed->m_bByScripts = false;
+                    if (m_pRenderFound != nullptr) m_pRenderFound->fetch_sub(1);
+                }
+                continue;
+            }
             if (maxElements > 0 && m_pList->size() >= static_cast<std::size_t>(maxElements)) break;
             m_pList->AddTail(std::move(element), m_CollectedHashes[i]);
             ++appended;

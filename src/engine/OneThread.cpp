@@ -187,6 +187,7 @@ void OneThread::ProcessNext() {
         if (sElemList* element = m_pElements->Find(address)) element->m_bInWork = 0;
         return;
     }
+    m_Parser.m_RenderOutcome = RenderOutcome::None;
     // The references in a cut page are real ones: its kept part is scanned as well, though
     // the page itself stays unstored and is fetched again by the next run.
     if (fetched || m_Parser.m_PartialKept) {
@@ -228,6 +229,7 @@ void OneThread::ProcessNext() {
         element->m_nChange = change;
     if (fetched) {
         element->m_bLoaded = 1;
+        element->m_nRender = m_Parser.m_RenderOutcome;
         if (recheck && m_Parser.m_Modified != 0) {
             element->m_Time = CurrentClock().Now();
             // A changed copy was stored again: keep the document's record of it true.

@@ -250,6 +250,7 @@ void RenderClient::Take(RenderMessage&& message, std::uint64_t generation) {
         case Kind::Done:
             page.result.rendered = true;
             page.result.cut = message.word == "cut";
+            page.result.failed = message.word == "failed";
             page.done = true;
             m_changed.notify_all();
             break;

@@ -50,6 +50,7 @@ class RenderClient {
     struct Result {
         bool rendered = false;  // the renderer answered for the page
         bool cut = false;       // it never went quiet and was cut at the time cap
+        bool failed = false;    // it answered that the page could not be rendered
         std::vector<Found> found;
         std::optional<std::string> document;  // mode 2: the serialised document
     };

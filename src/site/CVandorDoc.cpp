@@ -250,6 +250,10 @@ std::string CVandorDoc::TakeRenderMessage() {
     return message;
 }
 
+std::string CVandorDoc::RenderStopMessage() const {
+    return m_renderer ? m_renderer->StopMessage() : std::string();
+}
+
 void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {
     if (index == 0) {
         m_StartAddress = m_frame.AddressText();

@@ -120,6 +120,8 @@ class CVandorDoc {
     int RenderMode() const { return m_nRenderMode; }
     // Why rendering stopped during the download, once: "" when it goes on, or was told before.
     std::string TakeRenderMessage();
+    // Why rendering stopped during the download, told or not; "" when it did not stop.
+    std::string RenderStopMessage() const;
 
     // The download folder as a start reads it: "DownloadFolder", the default folder when
     // that is empty, always ending in '/'.

@@ -63,6 +63,22 @@ void AppendJsonString(std::string& out, const std::string& text) {
     out += '"';
 }
 
+const char* RenderOutcomeName(RenderOutcome outcome) {
+    switch (outcome) {
+        case RenderOutcome::Quiet:
+            return "quiet";
+        case RenderOutcome::Cut:
+            return "cut";
+        case RenderOutcome::Failed:
+            return "failed";
+        case RenderOutcome::Stopped:
+            return "stopped";
+        case RenderOutcome::None:
+            break;
+    }
+    return "";
+}
+
 }  // namespace
 
 ChangeCounts CountChanges(const ElemList& list) {
@@ -128,9 +144,35 @@ std::string ReportLines(const ElemList& list) {
         out += ChangeName(*element);
         out += "\", \"local\": ";
         AppendJsonString(out, element->m_LocalPath);
-        out += ", \"bytes\": " + std::to_string(stored ? element->m_nSize : 0) + "}\n";
+        out += ", \"bytes\": " + std::to_string(stored ? element->m_nSize : 0);
+        // Only with rendering on: the lines of other runs stay as they were.
+        if (element->m_nRender != RenderOutcome::None)
+            out += std::string(", \"rendered\": \"") + RenderOutcomeName(element->m_nRender) + '"';
+        if (element->m_bByScripts) out += ", \"found_by_scripts\": true";
+        out += "}\n";
     }
     return out;
+}
+
+std::string RenderReportLine(const ElemList& list, const std::string& stopMessage) {
+    std::size_t outcomes[5] = {};
+    std::size_t byScripts = 0;
+    for (const auto& element : list) {
+        ++outcomes[static_cast<std::size_t>(element->m_nRender)];
+        if (element->m_bByScripts) ++byScripts;
+    }
+    const auto count = [&](RenderOutcome outcome) {
+        return std::to_string(outcomes[static_cast<std::size_t>(outcome)]);
+    };
+    const std::size_t pages = list.size() - outcomes[0];
+    std::string out = "{\"summary\": \"rendering\", \"pages\": " + std::to_string(pages) +
+                      ", \"quiet\": " + count(RenderOutcome::Quiet) +
+                      ", \"cut\": " + count(RenderOutcome::Cut) +
+                      ", \"failed\": " + count(RenderOutcome::Failed) +
+                      ", \"stopped\": " + count(RenderOutcome::Stopped) +
+                      ", \"found_by_scripts\": " + std::to_string(byScripts) + ", \"message\": ";
+    AppendJsonString(out, stopMessage);
+    return out + "}\n";
 }
 
 std::string RefusedReportLines(const std::vector<RobotsCache::Refusal>& refused) {

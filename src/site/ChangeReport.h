@@ -36,3 +36,9 @@ std::string ReportLines(const ElemList& list);
 // The same for each address robots.txt refused, which never became an element:
 // {"url": ..., "status": "refused by robots.txt", "local": "", "bytes": 0, "rule": ...}.
 std::string RefusedReportLines(const std::vector<RobotsCache::Refusal>& refused);
+// A run that rendered its pages adds to each element's line "rendered" (how the renderer took
+// the page: "quiet", "cut", "failed" or "stopped") and "found_by_scripts": true (no markup
+// named the address), each only where it applies, and ends with one line of the totals:
+// {"summary": "rendering", "pages": ..., "quiet": ..., "cut": ..., "failed": ...,
+//  "stopped": ..., "found_by_scripts": ..., "message": why rendering stopped, or ""}.
+std::string RenderReportLine(const ElemList& list, const std::string& stopMessage);

@@ -65,7 +65,8 @@ class RenderCli : public ::testing::Test {
         process = std::make_unique<CliProcess>(
             std::vector<std::string>{"--settings", run / "dnld.ini", "--folder", downloads.path(),
                                      "--types", "2", "--threads", "4", "--quiet", "--save",
-                                     run / "site.tlx", "--render=" + std::to_string(render), start},
+                                     run / "site.tlx", "--report", run / "report.jsonl",
+                                     "--render=" + std::to_string(render), start},
             run.path(), false, std::vector<std::string>{"TRAWLIX_RENDER=" + run / "render.sh"});
         return process.get();
     }
@@ -94,6 +95,18 @@ class RenderCli : public ::testing::Test {
         if (ReadSiteFile(run / "site.tlx", startAddress, list, counts).empty())
             for (const auto& element : list) addresses.push_back(element->m_Url);
         return addresses;
+    }
+
+    // The --report line of the address at path, or its summary line (path "summary"); ""
+    // when the report has none.
+    std::string ReportLine(const std::string& path) const {
+        const std::string head = path == "summary"
+                                     ? "{\"summary\": \"rendering\","
+                                     : "{\"url\": \"" + server.url("/" + path) + "\",";
+        std::istringstream lines(ReadFile(run / "report.jsonl"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(head, 0) == 0) return line;
+        return "";
     }
 
     std::vector<pid_t> RendererPids() const {
@@ -138,6 +151,32 @@ TEST_P(RenderScriptSite, CopiesWhatTheScriptsBuildOnlyWhenRendering) {
         EXPECT_EQ(Stored("menu.html").find("<a "), std::string::npos);
     }
     EXPECT_TRUE(outside.Requests().empty());
+
+    // The report says how each page was rendered and which addresses only the scripts named;
+    // without rendering its lines are as they always were.
+    const std::string report = ReadFile(run / "report.jsonl");
+    if (render == 0) {
+        EXPECT_FALSE(Contains(report, "\"rendered\"") || Contains(report, "found_by_scripts") ||
+                     Contains(report, "summary"))
+            << report;
+        return;
+    }
+    for (const char* page : {"index.html", "menu.html", "pages/p07.html", "spa/r3"})
+        EXPECT_TRUE(Contains(ReportLine(page), ", \"rendered\": \"quiet\"")) << page;
+    EXPECT_FALSE(Contains(ReportLine("logo.gif"), "rendered"));
+    for (const char* found : {"nav.json", "pages/p07.html", "img/g8.gif", "spa/data/r3.json"})
+        EXPECT_TRUE(Contains(ReportLine(found), ", \"found_by_scripts\": true}")) << found;
+    for (const char* named : {"plain.html", "menu.html", "menu.js", "logo.gif"})
+        EXPECT_FALSE(Contains(ReportLine(named), "found_by_scripts")) << named;
+    const std::string summary = ReportLine("summary");
+    std::size_t pages = 0;
+    for (std::size_t at = 0; (at = report.find("\"rendered\": ", at)) != std::string::npos; ++at)
+        ++pages;
+    EXPECT_TRUE(Contains(summary, "\"pages\": " + std::to_string(pages) + ", ")) << summary;
+    EXPECT_TRUE(Contains(summary,
+                         "\"failed\": 0, \"stopped\": 0, \"found_by_scripts\": 39, "
+                         "\"message\": \"\"}"))
+        << summary;
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderScriptSite, ::testing::Values(0, 1, 2));
@@ -233,6 +272,37 @@ TEST_F(RenderCli, APageThatNeverGoesQuietIsCutAtItsCap) {
     EXPECT_LT(ticks, 100u);
     EXPECT_FALSE(WaitFor([&] { return server.RequestsFor("/tick.json").size() > ticks; },
                          std::chrono::milliseconds(500)));
+    EXPECT_TRUE(Contains(ReportLine("busy.html"), "\"rendered\": \"cut\""))
+        << ReportLine("busy.html");
+    // after.html is in the markup as well, inside the script's text: the scanner named it.
+    EXPECT_FALSE(Contains(ReportLine("after.html"), "found_by_scripts"))
+        << ReportLine("after.html");
+    EXPECT_TRUE(Contains(ReportLine("tick.json"), ", \"found_by_scripts\": true}"))
+        << ReportLine("tick.json");
+    EXPECT_TRUE(Contains(ReportLine("summary"),
+                         "\"pages\": 3, \"quiet\": 2, \"cut\": 1, \"failed\": 0, "
+                         "\"stopped\": 0, \"found_by_scripts\": 1, "))
+        << ReportLine("summary");
+}
+
+TEST_F(RenderCli, AnAddressAPageNamesAfterTheScriptsIsNotFoundOnlyByThem) {
+    server.Serve("/index.html", Html("<a href=\"menu.html\">m</a>"));
+    // The script builds its links from parts, so that its text names neither.
+    server.Serve("/menu.html", Html("<script>for (const name of ['more', 'both']) {"
+                                    "const a = document.createElement('a');"
+                                    "a.href = name + '.' + 'html'; a.textContent = name;"
+                                    "document.body.appendChild(a); }</script>"));
+    server.Serve("/more.html", Html("<a href=\"both.html\">b</a>"));
+    server.Serve("/both.html", Html("both"));
+
+    const ProcessResult result = Run(1, server.url("/index.html"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "\n1 address found by running scripts\n")) << result.out;
+    EXPECT_TRUE(Contains(ReportLine("more.html"), "\"found_by_scripts\": true"))
+        << ReportLine("more.html");
+    EXPECT_FALSE(Contains(ReportLine("both.html"), "found_by_scripts")) << ReportLine("both.html");
+    EXPECT_TRUE(Contains(ReportLine("summary"), "\"found_by_scripts\": 1, "))
+        << ReportLine("summary");
 }
 
 TEST_F(RenderCli, PopUpsDownloadsPermissionsAndLocalFilesAreRefused) {
@@ -352,6 +422,13 @@ TEST_F(RenderCli, ARendererThatDiesIsStartedAgainOnceThenTheCopyGoesOn) {
         << result.err;
     EXPECT_EQ(Copied(),
               (std::vector<std::string>{"busy.html", "index.html", "later.html", "plain.html"}));
+    // The page that lost its renderer twice failed; the report tells why rendering stopped.
+    EXPECT_TRUE(Contains(ReportLine("busy.html"), "\"rendered\": \"failed\""))
+        << ReportLine("busy.html");
+    EXPECT_TRUE(Contains(ReportLine("summary"),
+                         "\"message\": \"Rendering stopped: the renderer "
+                         "ended twice while rendering "))
+        << ReportLine("summary");
 }
 
 TEST_F(RenderCli, AsRootRenderingIsRefusedUnlessAskedForWithoutTheSandbox) {

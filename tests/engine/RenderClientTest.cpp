@@ -77,6 +77,27 @@ TEST_F(RenderClientTest, GathersWhatThePageFoundAndItsDocument) {
     EXPECT_EQ(client.StopMessage(), "");
 }
 
+TEST_F(RenderClientTest, TheEndOfAPageSaysHowItWasRendered) {
+    // The last part of the address is the end the stand-in answers.
+    RenderClient client(
+        Renderer("case $address in\n"
+                 "  */failed) echo \"DONE $id failed the page did not load\" ;;\n"
+                 "  *) echo \"DONE $id ${address##*/}\" ;;\n"
+                 "esac"));
+    const struct {
+        const char* end;
+        bool cut, failed;
+    } cases[] = {{"quiet", false, false}, {"cut", true, false}, {"failed", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        const RenderClient::Result result = client.Render(std::string("http://h/") + c.end, 1);
+        EXPECT_TRUE(result.rendered);
+        EXPECT_EQ(result.cut, c.cut);
+        EXPECT_EQ(result.failed, c.failed);
+    }
+    EXPECT_EQ(Starts(), 1);
+}
+
 TEST_F(RenderClientTest, ARendererThatDiesOrHangsIsStartedAgainOnceAPage) {
     struct Case {
         const char* name;
