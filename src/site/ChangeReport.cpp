@@ -155,7 +155,7 @@ std::string ReportLines(const ElemList& list) {
 }
 
 std::string RenderReportLine(const ElemList& list, const std::string& stopMessage) {
-    std::size_t outcomes[5] = {};
+    std::size_t outcomes[static_cast<std::size_t>(RenderOutcome::Stopped) + 1] = {};
     std::size_t byScripts = 0;
     for (const auto& element : list) {
         ++outcomes[static_cast<std::size_t>(element->m_nRender)];
@@ -164,7 +164,7 @@ std::string RenderReportLine(const ElemList& list, const std::string& stopMessag
     const auto count = [&](RenderOutcome outcome) {
         return std::to_string(outcomes[static_cast<std::size_t>(outcome)]);
     };
-    const std::size_t pages = list.size() - outcomes[0];
+    const std::size_t pages = list.size() - outcomes[static_cast<std::size_t>(RenderOutcome::None)];
     std::string out = "{\"summary\": \"rendering\", \"pages\": " + std::to_string(pages) +
                       ", \"quiet\": " + count(RenderOutcome::Quiet) +
                       ", \"cut\": " + count(RenderOutcome::Cut) +
