@@ -103,9 +103,14 @@ void CMainFrame::FinishDocument(SiteDocument& doc) {
     if (site.IsRunning()) doc.OnSiteDownload();
     const DownloadOutcome outcome = site.CountOutcome();
     std::string message = DescribeOutcome(outcome);
-    if (site.RenderMode() > 0)
+    if (site.RenderMode() > 0) {
         message +=
             ", " + StatsTicker::RenderFoundText(doc.Services().Counters().m_nRenderFound.load());
+        // The end message replaces whatever the pane said: a stop of rendering, told moments
+        // before or not at all, is told again here.
+        if (const std::string stopped = site.RenderStopMessage(); !stopped.empty())
+            message += ". " + stopped;
+    }
     doc.Services().SetMessage(message);
     ShowChanges(doc);
     if (&doc == ActiveDocument()) ShowCounters(&doc);

@@ -100,7 +100,12 @@ TEST_F(RenderingStatus, SaysWhyRenderingStoppedWhileTheCopyGoesOn) {
     EXPECT_TRUE(Running());
     gate.Open();
     ASSERT_TRUE(guitest::WaitUntil([&] { return !Running(); }));
-    EXPECT_EQ(Pane(), "2 stored, 0 addresses found by running scripts");
+    // The end says it again: the pane's earlier text is gone by then.
+    EXPECT_EQ(Pane(),
+              QString::fromStdString("2 stored, 0 addresses found by running scripts. "
+                                     "Rendering stopped: the renderer ended twice "
+                                     "while rendering " +
+                                     server.url("/index.html") + "; the copy goes on without it"));
 }
 
 }  // namespace
