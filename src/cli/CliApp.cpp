@@ -207,7 +207,10 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         if (options.saveFile) saveError = doc.SaveTo(*options.saveFile);
         if (options.reportFile) {
             std::string lines = ReportLines(doc.m_ElemList) + RefusedReportLines(refused);
-            if (renderMode > 0) lines += RenderReportLine(doc.m_ElemList, doc.RenderStopMessage());
+            // Asked for and refused, the report says so too.
+            if (const std::string stopped = doc.RenderStopMessage();
+                renderMode > 0 || !stopped.empty())
+                lines += RenderReportLine(doc.m_ElemList, stopped);
             if (const std::error_code written = WriteFileAtomically(*options.reportFile, lines))
                 reportError = WriteFailureMessage(written, *options.reportFile);
         }

@@ -208,23 +208,26 @@ std::size_t CVandorDoc::RetryNeedingPassword() {
 void CVandorDoc::PrepareRenderer(const RenderSettings& wanted) {
     m_renderer.reset();
     m_renderMessageTold = false;
+    m_renderRefusal.clear();
     m_nRenderMode = 0;
     if (wanted.mode == 0) return;
     // As root the browser engine cannot confine a page's scripts: the user has to want that.
     const bool root = ::geteuid() == 0;
     if (root && !wanted.withoutSandbox) {
-        m_frame.ShowMessage(
+        m_renderRefusal =
             "Rendering refused: as root the browser engine's sandbox cannot run. Set "
             "\"RenderWithoutSandbox\" to 1 to render without it (unsafe: the pages' scripts "
-            "then run unconfined). The copy goes on without rendering.");
+            "then run unconfined). The copy goes on without rendering.";
+        m_frame.ShowMessage(m_renderRefusal);
         return;
     }
     RenderClient::Options options;
     options.program = FindRenderProgram();
     if (options.program.empty()) {
-        m_frame.ShowMessage(
+        m_renderRefusal =
             "Rendering refused: trawlix-render was not found beside the program. The copy "
-            "goes on without rendering.");
+            "goes on without rendering.";
+        m_frame.ShowMessage(m_renderRefusal);
         return;
     }
     options.args.push_back("--pages=" + std::to_string(wanted.pages));
@@ -251,7 +254,7 @@ std::string CVandorDoc::TakeRenderMessage() {
 }
 
 std::string CVandorDoc::RenderStopMessage() const {
-    return m_renderer ? m_renderer->StopMessage() : std::string();
+    return m_renderer ? m_renderer->StopMessage() : m_renderRefusal;
 }
 
 void CVandorDoc::StartWorkerAt(int index, std::chrono::milliseconds startDelay) {

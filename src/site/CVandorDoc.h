@@ -120,7 +120,8 @@ class CVandorDoc {
     int RenderMode() const { return m_nRenderMode; }
     // Why rendering stopped during the download, once: "" when it goes on, or was told before.
     std::string TakeRenderMessage();
-    // Why rendering stopped during the download, told or not; "" when it did not stop.
+    // Why rendering stopped during the download, or was refused at its start, told or not;
+    // "" when it did neither.
     std::string RenderStopMessage() const;
 
     // The download folder as a start reads it: "DownloadFolder", the default folder when
@@ -184,6 +185,7 @@ class CVandorDoc {
     RenderSettings m_renderWanted;  // as the last start read them
     int m_nRenderMode = 0;          // of the renderer made, 0 when none
     bool m_renderMessageTold = false;
+    std::string m_renderRefusal;  // why rendering was asked for and not started; "" else
     std::vector<std::unique_ptr<OneThread>> m_workers;  // joined before the list is freed
     std::vector<const OneThread*> m_startedThisRun;
 };

@@ -444,6 +444,10 @@ TEST_F(RenderCli, AsRootRenderingIsRefusedUnlessAskedForWithoutTheSandbox) {
     EXPECT_EQ(Copied(), (std::vector<std::string>{"a.html", "index.html"}));
     EXPECT_TRUE(RendererPids().empty());
     EXPECT_FALSE(Contains(Stored("index.html"), "Rendered by"));
+    // The report says it too: a run that asked for rendering tells how it went.
+    EXPECT_TRUE(Contains(ReportLine("summary"), "\"pages\": 0, ") &&
+                Contains(ReportLine("summary"), "\"message\": \"Rendering refused: as root"))
+        << ReportLine("summary");
 }
 
 }  // namespace
