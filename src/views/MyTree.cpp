@@ -40,11 +40,11 @@ MyTree::MyTree(CVandorDoc* doc, QWidget* parent) : QTreeWidget(parent), m_doc(do
     setFrameShape(QFrame::Box);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblclk(); });
     connect(this, &QTreeWidget::currentItemChanged, this, &MyTree::SingleExpand);
-    // Only the user's own scrolling triggers actions: it stops the following of the newest
-    // item, and scrolling back to the end resumes it.
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
-        QScrollBar* bar = verticalScrollBar();
-        m_follow = bar->sliderPosition() >= bar->maximum();
+    // Every move of the view that is not the tree's own is the user's, whether by the scroll
+    // bar, the wheel or the keys: away from the end it stops the following of the newest
+    // item, and back at the end it resumes it.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_showingNewest) m_follow = value >= verticalScrollBar()->maximum();
     });
 }
 
@@ -104,7 +104,10 @@ void MyTree::OnElementFetched(sElemList* element) {
 }
 
 void MyTree::ShowNewest(QTreeWidgetItem* item) {
-    if (m_follow) scrollToItem(item);
+    if (!m_follow) return;
+    m_showingNewest = true;
+    scrollToItem(item);
+    m_showingNewest = false;
 }
 
 QTreeWidgetItem* MyTree::AddElement(const std::string& url, const std::string& /*localPath*/,

@@ -67,5 +67,6 @@ class MyTree : public QTreeWidget {
     std::unordered_map<const QTreeWidgetItem*, ChildTable> m_children;
     bool m_firstShown = false;                   // the first stored page's path was expanded
     bool m_follow = true;                        // the newest item is scrolled into view
+    bool m_showingNewest = false;                // the view moves to the newest item now
     QTreeWidgetItem* m_pendingNewest = nullptr;  // to show when the batch ends
 };
