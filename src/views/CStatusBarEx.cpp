@@ -103,7 +103,9 @@ bool CStatusBarEx::CreateBar(QWidget* owner, const unsigned* ids, int count, uns
 
 bool CStatusBarEx::SetIndicatorsEx(const unsigned* ids, int count) {
     std::vector<PaneInfo> info;
-    const QFontMetrics fm(font());
+    // Measured in the font the panes draw with, which need not be the bar's own.
+    const QFont paneFont = QApplication::font();
+    const QFontMetrics fm(paneFont);
     for (int i = 0; i < count; ++i) {
         PaneInfo pane;
         pane.id = ids[i];
@@ -115,7 +117,7 @@ bool CStatusBarEx::SetIndicatorsEx(const unsigned* ids, int count) {
         info.push_back(pane);
     }
     m_info = std::move(info);
-    m_panes.assign(m_info.size(), CStatusPane(palette(), QApplication::font()));
+    m_panes.assign(m_info.size(), CStatusPane(palette(), paneFont));
     update();
     return true;
 }

@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <cstdint>
 #include <future>
 #include <thread>
 #include <utility>
@@ -213,6 +215,41 @@ TEST_F(MainFrame, StatisticsTicksFillPanesOneToFive) {
     EXPECT_FALSE(Frame()->StatsTimerRunning());
     Ticks(5);
     EXPECT_EQ(Pane(5), "00:02:40 ");
+}
+
+TEST_F(MainFrame, TheSpeedPaneShowsSevenDigitsAndKBSWhole) {
+    Frame()->SetAddressText(StalledAddress());
+    Trigger(res::ID_SITE_DOWNLOAD);
+    ASSERT_TRUE(Frame()->StatsTimerRunning());
+    CStatusBarEx* bar = Frame()->StatusBar();
+    const CStatusPane& pane = *bar->GetPane(4);
+    const QFontMetrics fm(pane.m_font);
+    const QColor background(pane.m_crBackEnabled.rgb());
+    const struct {
+        std::int64_t perSecond;
+        const char* shown;
+    } speeds[] = {
+        {99999, "99999 B/S"},
+        {17871 * 1024, "17871KB/S"},
+        {1787123 * 1024, "1787123KB/S"},
+        {std::int64_t{9999999} * 1024, "9999999KB/S"},
+    };
+    for (const auto& speed : speeds) {
+        SCOPED_TRACE(speed.shown);
+        const int seconds = ActiveDocument()->Doc().Stats().Current().seconds + 1;
+        Frame()->Counters().m_nBytes = speed.perSecond * seconds;
+        Ticks(1);
+        ASSERT_EQ(Pane(4), speed.shown);
+        const QRect inner = bar->GetItemRect(4).adjusted(1, 1, -1, -1);
+        EXPECT_LE(fm.horizontalAdvance(Pane(4)), inner.width());
+        // Centred and whole: the pane's first and last columns show only its background.
+        const QImage image = guitest::Render(bar);
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            ASSERT_EQ(QColor(image.pixel(inner.left(), y)), background) << y;
+            ASSERT_EQ(QColor(image.pixel(inner.right(), y)), background) << y;
+        }
+    }
+    Trigger(res::ID_SITE_DOWNLOAD);
 }
 
 TEST_F(MainFrame, SixtyOneIdleTicksEndEachDocumentOnItsOwn) {

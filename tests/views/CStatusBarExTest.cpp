@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTest>
 #include <memory>
@@ -63,6 +65,27 @@ TEST_F(StatusBarTest, SevenPanesWithTheirInitialTextsAndFlags) {
     EXPECT_GT(bar->GetItemRect(0).width(), 100);
     for (int i = 1; i < 7; ++i)
         EXPECT_GT(bar->GetItemRect(i).left(), bar->GetItemRect(i - 1).right());
+}
+
+// A bar whose font is not the one its panes draw with, as where the desktop gives status bars
+// a font of their own: the speed pane still fits seven digits and "KB/S".
+TEST_F(StatusBarTest, TheSpeedPaneFitsItsWidestTextWhateverTheBarsOwnFont) {
+    const QString widest = "1787123KB/S";
+    for (double scale : {0.6, 1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        CStatusBarEx other(&owner);
+        QFont font = QApplication::font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        else
+            font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
+        other.setFont(font);
+        const auto& ids = CStatusBarEx::kStatusIndicators;
+        ASSERT_TRUE(other.CreateBar(&owner, ids.data(), 7, CStatusBarEx::SBPS_STRETCH));
+        other.setGeometry(0, 100, 900, other.sizeHint().height());
+        const QRect inner = other.GetItemRect(4).adjusted(1, 1, -1, -1);
+        EXPECT_LE(QFontMetrics(other.GetPane(4)->m_font).horizontalAdvance(widest), inner.width());
+    }
 }
 
 TEST_F(StatusBarTest, UnknownIndicatorFailsWithItsMessage) {
