@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ads/PagePane.h"
 #include "ads/PageTestSupport.h"
@@ -22,6 +27,7 @@
 #include "support/TestFiles.h"
 #include "views/CChildFrame.h"
 #include "views/CPaneContainerView.h"
+#include "views/MyProgress.h"
 #include "views/MyTree.h"
 #include "views/SiteDocument.h"
 
@@ -69,6 +75,37 @@ TEST_P(PagePaneInWindow, TheFirstWindowShowsTheSponsorPageAndHelpTopicsTheManual
     Trigger(res::ID_FILE_CLOSE);
     Frame()->UpdateCommandUi();
     EXPECT_FALSE(Frame()->Action(res::ID_HELP_FINDER)->isEnabled());
+}
+
+TEST_P(PagePaneInWindow, F1OpensHelpTopicsWhereverTheFocusIs) {
+    ASSERT_TRUE(Start());
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    CChildFrame* child = ActiveChild();
+    PagePane* page = child->Page();
+    const QUrl sponsor = QUrl::fromLocalFile(ProgramDataFolder() + "sponsor.html");
+    const QUrl help = QUrl::fromLocalFile(ProgramDataFolder() + "help.html");
+    ASSERT_TRUE(WaitForLoad(page, sponsor));
+    const std::vector<std::pair<const char*, QWidget*>> places = {
+        {"tree", child->Container()->Tree()},
+        {"progress", child->Container()->Progress()},
+        {"address box", Frame()->AddressEdit()},
+        {"page", child->PageWidget()},
+    };
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        page->NavigateTo(sponsor.toLocalFile().toStdString(), false);
+        ASSERT_TRUE(WaitForLoad(page, sponsor));
+        place->setFocus();
+        // The browser takes the focus in a widget of its own inside the pane.
+        ASSERT_TRUE(guitest::WaitUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus == place || (focus != nullptr && place->isAncestorOf(focus));
+        }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_TRUE(WaitForLoad(page, help)) << page->LoadedUrl().toString().toStdString();
+        EXPECT_FALSE(page->LocalMode());
+    }
 }
 
 TEST_P(PagePaneInWindow, ADoubleClickShowsTheStoredPageInEveryPaneOfTheDocument) {

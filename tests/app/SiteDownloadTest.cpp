@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <future>
@@ -128,6 +129,35 @@ TEST_F(SiteDownload, EndsWhenDrainedAndTellsWhatWasStoredAndWhatFailed) {
         }
     }
     EXPECT_EQ(rechecks, 1);
+}
+
+TEST_F(SiteDownload, EnterInTheAddressBoxStartsTheDownloadTheButtonWould) {
+    ServeGatedSite("/site/");
+    SiteDocument* doc = ActiveDocument();
+    QLineEdit* edit = Frame()->AddressEdit();
+    edit->setFocus();
+    const std::string address = server.url("/site/index.html");
+    QTest::keyClicks(edit, QString::fromStdString(address));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(Running(doc));
+    EXPECT_TRUE(Frame()->Action(res::ID_SITE_DOWNLOAD)->isChecked());
+    ASSERT_TRUE(guitest::WaitUntil([&] { return Asked("/site/slow.html"); }));
+    // Pressed again while the copy runs, Enter does not stop it.
+    QTest::keyClick(edit, Qt::Key_Enter);
+    guitest::ProcessEvents();
+    EXPECT_TRUE(Running(doc));
+    gate.Open();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !Running(doc); }));
+    EXPECT_EQ(Pane(0), "2 stored");
+    EXPECT_EQ(doc->Doc().m_StartAddress, address);
+    EXPECT_EQ(server.RequestsFor("/site/index.html").size(), 1u);
+
+    // With everything done it asks what the button asks; the keypad's Enter counts too.
+    guitest::ModalAnswerer no(Press("No"));
+    QTest::keyClick(edit, Qt::Key_Enter);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return no.Count() == 1; }));
+    EXPECT_TRUE(no.Texts().join(" ").contains("nothing is left to do"));
+    EXPECT_FALSE(Running(doc));
 }
 
 TEST_F(SiteDownload, AFailingStartSaysWhyAndLeavesNoFolderBehind) {
