@@ -55,6 +55,8 @@ void CConfigurationSheet::Read(const SetupValues& v) {
     m_pRules->m_nMaxMinutes = static_cast<unsigned int>(v.MaxMinutes);
     m_pRules->m_strRules = v.Rules;
     m_pDnld->m_nRenderScripts = v.RenderScripts;
+    m_pInternet->m_strCookieFile = v.CookieFile;
+    m_pInternet->m_strHeaders = v.ExtraHeaders;
 }
 
 SetupValues CConfigurationSheet::Values() const {
@@ -85,6 +87,8 @@ SetupValues CConfigurationSheet::Values() const {
     v.MaxMinutes = static_cast<int>(m_pRules->m_nMaxMinutes);
     v.Rules = m_pRules->m_strRules;
     v.RenderScripts = m_pDnld->m_nRenderScripts;
+    v.CookieFile = m_pInternet->m_strCookieFile;
+    v.ExtraHeaders = m_pInternet->m_strHeaders;
     return v;
 }
 

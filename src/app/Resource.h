@@ -104,6 +104,10 @@ inline constexpr int IDC_RENDER_OFF = 1046;
 inline constexpr int IDC_RENDER_FOLLOW = 1047;
 inline constexpr int IDC_RENDER_STORE = 1048;
 inline constexpr int IDC_BROWSE = 1040;
+// The "Internet" page's cookie file and header lines.
+inline constexpr int IDC_COOKIE_FILE = 1063;
+inline constexpr int IDC_COOKIE_BROWSE = 1064;
+inline constexpr int IDC_EXTRA_HEADERS = 1065;
 
 inline constexpr int kRecentFileCount = 4;
 

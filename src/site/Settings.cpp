@@ -247,6 +247,8 @@ SetupValues ReadAllSetup() {
     v.MaxMinutes = IntValue(file, setting::MaxMinutes);
     v.Rules = ReadSetup(file, setting::Rules.key).value_or("");
     v.RenderScripts = IntValue(file, setting::RenderScripts);
+    v.CookieFile = TextValue(file, setting::CookieFile.key, [] { return std::string(); });
+    v.ExtraHeaders = ReadSetup(file, setting::ExtraHeaders.key).value_or("");
     return v;
 }
 
@@ -281,6 +283,8 @@ bool WriteAllSetup(const SetupValues& v) {
         bool ok = file.Set(kSetupSection, setting::DownloadFolder.key, v.DownloadFolder);
         for (const auto& [key, value] : numbers)
             ok = ok && file.Set(kSetupSection, key, std::to_string(value));
-        return ok && file.Set(kSetupSection, setting::Rules.key, v.Rules);
+        return ok && file.Set(kSetupSection, setting::Rules.key, v.Rules) &&
+               file.Set(kSetupSection, setting::CookieFile.key, v.CookieFile) &&
+               file.Set(kSetupSection, setting::ExtraHeaders.key, v.ExtraHeaders);
     });
 }

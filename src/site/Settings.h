@@ -152,6 +152,8 @@ struct SetupValues {
     int MaxMinutes = setting::MaxMinutes.defaultValue;
     std::string Rules;
     int RenderScripts = setting::RenderScripts.defaultValue;
+    std::string CookieFile;
+    std::string ExtraHeaders;  // as the file holds it: lines joined by the two characters "\n"
 
     bool operator==(const SetupValues&) const = default;
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -119,6 +120,7 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnSixPages) {
         {kInternet, res::IDC_CHARSET_DEFAULT, "default", true, true},
         {kInternet, res::IDC_CHARSET_1251, "Windows -1251", false, true},
         {kInternet, res::IDC_CHARSET_KOI8, "KOI-8R", false, true},
+        {kInternet, res::IDC_COOKIE_BROWSE, "Browse...", false, true},
         {kYourComp, res::IDC_BROWSE, "Browse...", false, true},
         {kSchedulling, res::IDC_SHUT_DOWN, "Shut Down after download", false, true},
         {kSchedulling, res::IDC_END_BY_TIME, "End Download by Time", false, false},
@@ -144,6 +146,7 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnSixPages) {
         {kInternet, res::IDC_TIME_OUT, "1000", true},
         {kInternet, res::IDC_DELAY, "1000", true},
         {kInternet, res::IDC_RETRIES, "2", true},
+        {kInternet, res::IDC_COOKIE_FILE, "", true},
         {kYourComp, res::IDC_FOLDER, QDir::homePath() + "/Downloads/Trawlix/", true},
         {kYourComp, res::IDC_NEEDED_KB, "10000", false},
         {kYourComp, res::IDC_WORKERS, "10", true},
@@ -178,7 +181,8 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnSixPages) {
     for (const char* text :
          {"Types of files", "Download area", "Depth of nesting of references", "Code Page",
           "Connection time out", "Time out before retrying connection",
-          "Number of attempts to connect", "Folder for downloaded files",
+          "Number of attempts to connect", "Cookie file (Netscape format)",
+          "Header lines added to every request (Name: value)", "Folder for downloaded files",
           "Space required to remain on disk", "Mb", "Number of download threads", "Static",
           "Time to end", "hour", "min", "Type of \"sponsorship\"",
           "You decide how much advertising you want to see..."})
@@ -194,7 +198,7 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnSixPages) {
                                  "CodePage=0\nVidSponsor=1\nFollowStyleSheets=0\n"
                                  "PageRequisites=1\nFollowRobots=1\nMaxRetryWaitSeconds=120\n"
                                  "MaxPerServer=0\nMaxKBPerSecond=0\nMaxSiteMB=0\nMaxMinutes=0\n"
-                                 "RenderScripts=0\nRules=\n");
+                                 "RenderScripts=0\nRules=\nCookieFile=\nExtraHeaders=\n");
 }
 
 TEST_F(SettingsSheet, RulesPageEditsTheListInOrderAndTriesAnAddress) {
@@ -428,6 +432,75 @@ TEST_F(SettingsSheet, BrowseFillsTheFolderEdit) {
     EXPECT_EQ(Edit(kYourComp, res::IDC_FOLDER)->text(), folder);
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(GetSetupString(setting::DownloadFolder.key, ""), chosen.path());
+}
+
+TEST_F(SettingsSheet, InternetPageKeepsTheCookieFileAndHeaderLinesADownloadReads) {
+    testsupport::TempDir chosen;
+    const std::string cookies = chosen / "cookies.txt";
+    WriteFile(cookies, "# Netscape HTTP Cookie File\n");
+    const std::string before =
+        "[Setup]\nCookieFile=/old/cookies.txt\nExtraHeaders=X-A: 1\\nX-B: two ; words\n";
+    WriteFile(ini, before);
+    Open();
+    ShowPage(kInternet);
+    auto* headers = Item<QPlainTextEdit>(kInternet, res::IDC_EXTRA_HEADERS);
+    EXPECT_EQ(Edit(kInternet, res::IDC_COOKIE_FILE)->text(), "/old/cookies.txt");
+    EXPECT_EQ(headers->toPlainText(), "X-A: 1\nX-B: two ; words");
+
+    // A header line that would replace one the request sets itself, or is no header line,
+    // keeps the sheet open with the message a download gives, the line selected.
+    const struct {
+        const char* line;
+        const char* message;
+    } refused[] = {
+        {"Host: elsewhere",
+         "the header line \"Host: elsewhere\" is refused: the request sets Host itself"},
+        {"if-modified-since: now",
+         "the header line \"if-modified-since: now\" is refused: the request sets "
+         "If-Modified-Since itself"},
+        {"Accept-Charset: utf-8",
+         "the header line \"Accept-Charset: utf-8\" is refused: the request sets "
+         "Accept-Charset itself"},
+        {"no colon", "the header line \"no colon\" is not of the form \"Name: value\""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        headers->setPlainText(QStringLiteral("X-A: 1\n%1\nX-C: 3").arg(c.line));
+        QStringList texts;
+        EXPECT_FALSE(PressOk(&texts));
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.message))) << texts.join('|').toStdString();
+        EXPECT_EQ(sheet->TabControl()->currentIndex(), kInternet);
+        EXPECT_EQ(sheet->focusWidget(), headers);
+        EXPECT_EQ(headers->textCursor().selectedText(), c.line);
+        EXPECT_EQ(ReadFile(ini), before);
+    }
+
+    // Blank lines and blanks around a line go; the cookie file comes from the chooser.
+    headers->setPlainText(" X-A: 1 \n\nX-B: two ; words\nCookie: sid=1\n");
+    {
+        guitest::ModalAnswerer pick([&](QWidget* dialog) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(dialog))
+                chooser->selectFile(QString::fromStdString(cookies));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Item<QPushButton>(kInternet, res::IDC_COOKIE_BROWSE)->click();
+        ASSERT_EQ(pick.Count(), 1);
+    }
+    EXPECT_EQ(Edit(kInternet, res::IDC_COOKIE_FILE)->text(), QString::fromStdString(cookies));
+    ASSERT_TRUE(PressOk());
+    EXPECT_TRUE(ReadFile(ini).starts_with("[Setup]\nCookieFile=" + cookies +
+                                          "\nExtraHeaders=X-A: 1\\nX-B: two ; words\\n"
+                                          "Cookie: sid=1\n"))
+        << ReadFile(ini);
+
+    // Emptied, both are written empty: no cookie file, no header lines.
+    Open();
+    ShowPage(kInternet);
+    Edit(kInternet, res::IDC_COOKIE_FILE)->clear();
+    Item<QPlainTextEdit>(kInternet, res::IDC_EXTRA_HEADERS)->clear();
+    ASSERT_TRUE(PressOk());
+    EXPECT_EQ(GetSetupString(setting::CookieFile.key, "none"), "");
+    EXPECT_EQ(GetSetupText(setting::ExtraHeaders.key, "none"), "");
 }
 
 class ConfigurationCommand : public guitest::AppFixture {};

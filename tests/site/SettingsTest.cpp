@@ -148,13 +148,16 @@ TEST_F(Settings, WriteAllSetupWritesEveryKeyInTheTableOrder) {
               "DiscAtterDownLoad=0\nm_EndPerTime=0\nm_Hour=7\nm_Min=30\nTimeOut=1000\n"
               "Delay=1000\nRetryNumder=2\nCodePage=-1\nVidSponsor=1\nFollowStyleSheets=0\n"
               "PageRequisites=1\nFollowRobots=1\nMaxRetryWaitSeconds=120\nMaxPerServer=0\n"
-              "MaxKBPerSecond=0\nMaxSiteMB=0\nMaxMinutes=0\nRenderScripts=0\nRules=\n");
+              "MaxKBPerSecond=0\nMaxSiteMB=0\nMaxMinutes=0\nRenderScripts=0\nRules=\n"
+              "CookieFile=\nExtraHeaders=\n");
     EXPECT_EQ(ReadAllSetup(), values);
 
-    // The rules line is kept whole, past the length a folder name may have.
+    // The rules and header lines are kept whole, past the length a folder name may have.
     values.Rules = "\"-*/a b/*\" " + std::string(400, 'x').insert(0, "+");
+    values.ExtraHeaders = "X-A: 1\\nX-Token: " + std::string(400, 't');
     ASSERT_TRUE(WriteAllSetup(values));
     EXPECT_EQ(ReadAllSetup().Rules, values.Rules);
+    EXPECT_EQ(ReadAllSetup().ExtraHeaders, values.ExtraHeaders);
 
     // Written again over an existing file, each key stays where it is.
     values.m_Min = 45;
