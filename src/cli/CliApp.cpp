@@ -177,7 +177,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
                     ReadCredentials(options, frame.AddressText(), err, credentials);
                 !problem.empty()) {
                 Print(err, "trawlix-cli: " + problem + "\n");
-                return kExitUsage;
+                return StopSignal::Count() > 0 ? kExitSignalBase + StopSignal::LastSignal()
+                                               : kExitUsage;
             }
             doc.Download().SetCredentials(std::move(credentials));
         }

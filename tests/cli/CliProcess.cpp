@@ -82,8 +82,9 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
         const int in = ::open("/dev/null", O_RDONLY);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int out = -1;
+        // A session of its own: the test's terminal, if it has one, is not the program's.
+        ::setsid();
         if (terminal) {
-            ::setsid();
             out = ::open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
         } else {
             out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -119,6 +120,27 @@ void CliProcess::DrainTerminal() {
         if (n <= 0) return;
         m_terminalOutput.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+bool CliProcess::WaitForTerminalText(const std::string& text, std::chrono::milliseconds timeout) {
+    return testsupport::WaitFor(
+        [&] {
+            DrainTerminal();
+            return m_terminalOutput.find(text) != std::string::npos;
+        },
+        timeout);
+}
+
+void CliProcess::Type(const std::string& text) {
+    if (m_terminal < 0) throw std::logic_error("no terminal to type on");
+    if (::write(m_terminal, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("cannot type on the terminal");
+}
+
+bool CliProcess::Echoes() const {
+    termios modes{};
+    // The master side reports the modes of the terminal the program has.
+    return m_terminal >= 0 && ::tcgetattr(m_terminal, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
 }
 
 ProcessResult CliProcess::Wait(std::chrono::milliseconds timeout) {

@@ -23,7 +23,8 @@ struct ProcessResult {
 class CliProcess {
   public:
     // folder: where the output files, home and temporary folder go (ends in '/').
-    // terminal: standard output is a pseudo-terminal of the columns given. environment:
+    // terminal: standard output is a pseudo-terminal of the columns given, and the program's
+    // controlling terminal; without it the program has none. environment:
     // further "NAME=value" entries, replacing the test's own of those names. wrapper: a
     // program and its arguments that run the CLI (its path and args follow them).
     CliProcess(const std::vector<std::string>& args, const std::string& folder,
@@ -34,6 +35,14 @@ class CliProcess {
     CliProcess& operator=(const CliProcess&) = delete;
 
     void Signal(int number);
+
+    // With terminal: waits at most timeout until the program has written text on it; typed
+    // sends text as keys would, through the terminal's line discipline; Echoes tells whether
+    // the terminal echoes what is typed now.
+    bool WaitForTerminalText(const std::string& text,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    void Type(const std::string& text);
+    bool Echoes() const;
     // Waits at most timeout for the end; a process still running then is killed and the
     // result's exitCode is -1.
     ProcessResult Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));

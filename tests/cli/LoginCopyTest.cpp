@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Copies of sites behind a login with the real trawlix-cli: cookies from a file, from a form
 // login at the start, shared between workers and kept beside the document for an update;
-// Basic and Digest passwords; the password nowhere on disk or in the output; extra header
-// lines; the login form answered instead of pages.
+// Basic and Digest passwords, from a file or typed on a terminal; the password nowhere on disk
+// or in the output; extra header lines; the login form answered instead of pages.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -46,10 +49,29 @@ class LoginCopy : public ::testing::Test {
         WriteFile(run / "quick.ini", "[Setup]\nDelay=0\nNumberOfTreads=2\n");
     }
 
-    ProcessResult Run(std::vector<std::string> args) {
+    std::vector<std::string> Args(std::vector<std::string> args) const {
         args.insert(args.begin(),
                     {"--quiet", "--settings", run / "quick.ini", "--folder", downloads.path()});
-        return clitest::RunCli(args, run.path());
+        return args;
+    }
+    ProcessResult Run(std::vector<std::string> args) {
+        return clitest::RunCli(Args(std::move(args)), run.path());
+    }
+
+    // Every file the runs wrote, each checked for the password in its name and its bytes.
+    std::vector<std::string> FilesWithoutThePassword() const {
+        std::vector<std::string> written;
+        for (const TempDir* folder : {&run, &downloads}) {
+            for (const std::string& file : ListFiles(folder->path())) {
+                if (file == "password") continue;
+                written.push_back(file);
+                EXPECT_EQ(file.find(LoginSite::kPassword), std::string::npos) << file;
+                EXPECT_EQ(ReadFile(folder->path() + file).find(LoginSite::kPassword),
+                          std::string::npos)
+                    << file;
+            }
+        }
+        return written;
     }
 
     // The pages copied, without the server's folder.
@@ -185,18 +207,63 @@ TEST_F(LoginCopy, ThePasswordIsInNoFileTheRunWroteNorInItsOutput) {
         EXPECT_EQ(result.err.find(LoginSite::kPassword), std::string::npos);
     }
     EXPECT_EQ(Copied(), (std::set<std::string>{"digest/a.html", "digest/index.html"}));
-    std::vector<std::string> written;
-    for (const TempDir* folder : {&run, &downloads}) {
-        for (const std::string& file : ListFiles(folder->path())) {
-            if (file == "password") continue;
-            written.push_back(file);
-            EXPECT_EQ(file.find(LoginSite::kPassword), std::string::npos) << file;
-            EXPECT_EQ(ReadFile(folder->path() + file).find(LoginSite::kPassword), std::string::npos)
-                << file;
-        }
-    }
+    const std::vector<std::string> written = FilesWithoutThePassword();
     for (const char* file : {"file.tlx", "address.tlx", "quick.ini", "file.cookies"})
         EXPECT_NE(std::find(written.begin(), written.end(), file), written.end()) << file;
+}
+
+std::string Prompt() {
+    return "Password for " + std::string(LoginSite::kUser) + " at 127.0.0.1: ";
+}
+
+TEST_F(LoginCopy, AskPasswordTakesItOnTheTerminalWithEchoOff) {
+    clitest::CliProcess cli(Args({"--user", LoginSite::kUser, "--ask-password", "--save",
+                                  run / "site.tlx", server.url("/basic/index.html")}),
+                            run.path(), true);
+    ASSERT_TRUE(cli.WaitForTerminalText(Prompt()));
+    EXPECT_FALSE(cli.Echoes());
+    cli.Type(std::string(LoginSite::kPassword) + "\n");
+    const ProcessResult result = cli.Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Copied(), (std::set<std::string>{"basic/a.html", "basic/index.html"}));
+    EXPECT_TRUE(cli.Echoes()) << "the terminal was not given back as it was";
+    // The terminal showed the prompt and the line's end, never what was typed.
+    EXPECT_NE(result.out.find(Prompt() + "\r\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(LoginSite::kPassword), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find(LoginSite::kPassword), std::string::npos) << result.err;
+    const std::vector<std::string> written = FilesWithoutThePassword();
+    for (const char* file : {"site.tlx", "quick.ini", "stderr"})
+        EXPECT_NE(std::find(written.begin(), written.end(), file), written.end()) << file;
+}
+
+TEST_F(LoginCopy, AskPasswordWithoutAnAnswerOrATerminalFetchesNothing) {
+    const struct {
+        const char* keys;  // typed at the prompt; nullptr: the run has no terminal
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"\x03", 128 + SIGINT, "trawlix-cli: stopped at the password prompt\n"},  // Ctrl+C
+        {"\x04", 2, "trawlix-cli: --ask-password: no password was typed\n"},      // Ctrl+D
+        {nullptr, 2, "trawlix-cli: --ask-password needs a terminal: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        clitest::CliProcess cli(
+            Args({"--user", LoginSite::kUser, "--ask-password", server.url("/basic/index.html")}),
+            run.path(), c.keys != nullptr);
+        if (c.keys != nullptr) {
+            ASSERT_TRUE(cli.WaitForTerminalText(Prompt()));
+            cli.Type(c.keys);
+        }
+        const ProcessResult result = cli.Wait(std::chrono::seconds(20));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        if (c.keys != nullptr) {
+            EXPECT_TRUE(cli.Echoes());
+            EXPECT_TRUE(result.out.ends_with(Prompt() + "\r\n")) << result.out;
+        }
+        EXPECT_TRUE(server.Requests().empty());
+    }
 }
 
 TEST_F(LoginCopy, HeaderLinesComeAfterTheRequestsOwnAndMayNotReplaceThem) {
