@@ -479,9 +479,12 @@ TEST_F(SettingsSheet, InternetPageKeepsTheCookieFileAndHeaderLinesADownloadReads
     headers->setPlainText(" X-A: 1 \n\nX-B: two ; words\nCookie: sid=1\n");
     {
         guitest::ModalAnswerer pick([&](QWidget* dialog) {
-            if (auto* chooser = qobject_cast<QFileDialog*>(dialog))
-                chooser->selectFile(QString::fromStdString(cookies));
+            // Typed into the chooser's name box: selectFile leaves a focused box as it is.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(cookies));
             static_cast<QDialog*>(dialog)->accept();
+            // A chooser that did not take the name fails the test instead of waiting.
+            if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
         });
         Item<QPushButton>(kInternet, res::IDC_COOKIE_BROWSE)->click();
         ASSERT_EQ(pick.Count(), 1);
