@@ -31,14 +31,16 @@ fs::path LinkTarget(fs::path path) {
 }
 
 // Opens a new file beside target; O_EXCL keeps two writers (or two programs) apart, and the
-// mode 0666 lets the umask decide like for any other new file.
-int CreateTemporary(const fs::path& folder, const fs::path& target, std::string& tempPath) {
+// mode (0666 unless the file is the owner's only) lets the umask decide like for any other
+// new file.
+int CreateTemporary(const fs::path& folder, const fs::path& target, mode_t mode,
+                    std::string& tempPath) {
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = (folder / ("." + target.filename().string() + ".tmp-" +
                               std::to_string(::getpid()) + "-" + std::to_string(serial++)))
                        .string();
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -79,13 +81,16 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view by
     }
 
     std::string tempPath;
-    const int fd = CreateTemporary(folder, target, tempPath);
+    const int fd = CreateTemporary(folder, target, options.ownerOnly ? 0600 : 0666, tempPath);
     if (fd < 0) return LastError();
 
     struct stat old {};
-    const bool keepMode = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A umask that takes the owner's own bits would leave even 0600 short of them.
+    const bool setMode = options.ownerOnly || replacing;
+    const mode_t mode = options.ownerOnly ? 0600 : old.st_mode & 07777;
     // fsync before the rename: otherwise a crash could leave the new name on empty blocks.
-    bool ok = WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+    bool ok = WriteAll(fd, bytes) && (!setMode || ::fchmod(fd, mode) == 0) &&
               (!options.sync || ::fsync(fd) == 0);
     std::error_code error = ok ? std::error_code() : LastError();
     if (::close(fd) != 0 && ok) {

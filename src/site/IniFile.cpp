@@ -93,8 +93,8 @@ IniFile IniFile::Load(const std::string& path, std::error_code& ec) {
     return ec ? IniFile() : IniFile(text);
 }
 
-bool IniFile::Save(const std::string& path) const {
-    return !WriteFileAtomically(path, Text(), {.makeFolder = true});
+bool IniFile::Save(const std::string& path, bool ownerOnly) const {
+    return !WriteFileAtomically(path, Text(), {.makeFolder = true, .ownerOnly = ownerOnly});
 }
 
 long IniFile::FindEntry(std::string_view section, std::string_view key) const {

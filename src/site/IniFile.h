@@ -29,9 +29,9 @@ class IniFile {
     // Writes the text to a fresh file in the folder of path (created when missing), flushed to
     // disk, and renames it over path, so that readers see the old file or the new one and
     // never a part. A symbolic link at path is written through. An existing file's permission
-    // bits are kept. Returns false, with path untouched and no temporary file left, on any
-    // failure.
-    bool Save(const std::string& path) const;
+    // bits are kept, unless ownerOnly makes the file 0600. Returns false, with path untouched
+    // and no temporary file left, on any failure.
+    bool Save(const std::string& path, bool ownerOnly = false) const;
 
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
 

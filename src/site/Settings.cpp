@@ -149,7 +149,11 @@ bool ChangeSettings(const std::function<bool(IniFile&)>& change) {
     IniFile file = IniFile::Load(path, ec);
     // Rewriting a file that exists but cannot be read would throw its content away.
     if (ec && ec != std::errc::no_such_file_or_directory) return false;
-    return change(file) && file.Save(path);
+    if (!change(file)) return false;
+    // Header lines may carry credentials (Authorization, Cookie): a file that holds some is
+    // its owner's only.
+    const std::optional<std::string> headers = ReadSetup(file, setting::ExtraHeaders.key);
+    return file.Save(path, headers && !headers->empty());
 }
 
 }  // namespace

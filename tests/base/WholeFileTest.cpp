@@ -41,6 +41,24 @@ TEST(WholeFile, WritesThroughAChainOfLinksAndKeepsTheMode) {
     EXPECT_EQ(ReadFile(dir / "keep/later.tlx"), "first");
 }
 
+TEST(WholeFile, AFileForSecretsIsItsOwnersOnlyNewOrReplaced) {
+    TempDir dir;
+    const auto mode = [&](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    const mode_t umask = ::umask(0);
+    ASSERT_FALSE(WriteFileAtomically(dir / "new", "secret", {.ownerOnly = true}));
+    WriteFile(dir / "old", "old");
+    ASSERT_EQ(::chmod((dir / "old").c_str(), 0664), 0);
+    ASSERT_FALSE(WriteFileAtomically(dir / "old", "secret", {.ownerOnly = true}));
+    ::umask(umask);
+    EXPECT_EQ(mode(dir / "new"), 0600u);
+    EXPECT_EQ(mode(dir / "old"), 0600u);
+    EXPECT_EQ(ReadFile(dir / "old"), "secret");
+}
+
 TEST(WholeFile, MakesTheFolderOnlyWhenAsked) {
     TempDir dir;
     EXPECT_EQ(WriteFileAtomically(dir / "a/b/file", "x"), std::errc::no_such_file_or_directory);

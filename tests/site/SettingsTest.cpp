@@ -255,6 +255,24 @@ TEST_F(Settings, AHandWrittenFileKeepsEverythingButTheKeyWritten) {
     EXPECT_EQ(GetSetupInt(setting::ReferDepth.key, 2), 3);
 }
 
+// Header lines may carry credentials: a file that holds some is made its owner's only, and
+// one without keeps the mode its user gave it.
+TEST_F(Settings, AFileWithHeaderLinesIsItsOwnersOnly) {
+    WriteFile(m_ini, "[Setup]\n");
+    ASSERT_EQ(::chmod(m_ini.c_str(), 0644), 0);
+    const auto mode = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(m_ini.c_str(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    ASSERT_TRUE(WriteSetupInt(setting::Delay.key, 1));
+    EXPECT_EQ(mode(), 0644u);
+    ASSERT_TRUE(WriteSetupString(setting::ExtraHeaders.key, "Authorization: Bearer t0ken"));
+    EXPECT_EQ(mode(), 0600u);
+    ASSERT_TRUE(WriteSetupInt(setting::Delay.key, 2));
+    EXPECT_EQ(mode(), 0600u);
+}
+
 TEST_F(Settings, EveryReadGoesToTheFile) {
     WriteFile(m_ini, "[Setup]\nTimeOut=5\n");
     EXPECT_EQ(GetSetupInt(setting::TimeOut.key, 1000), 5);
