@@ -10,7 +10,7 @@
 #include "app/CShedule.h"
 #include "app/CSponsor.h"
 
-CConfigurationSheet::CConfigurationSheet(QWidget* parent)
+CConfigurationSheet::CConfigurationSheet(QWidget* parent, const std::string& startAddress)
     : CPropertySheet(parent),
       m_pDnld(new CDnldPage),
       m_pInternet(new CInternetPage),
@@ -19,6 +19,9 @@ CConfigurationSheet::CConfigurationSheet(QWidget* parent)
       m_pSponsor(new CSponsor),
       m_pRules(new CRulesPage) {
     Read(ReadAllSetup());
+    // The other pages hold what they were given, or what they took when the user left them.
+    m_pRules->m_startAddress = startAddress;
+    m_pRules->m_sheetValues = [this] { return Values(); };
     AddPage(m_pDnld);
     AddPage(m_pInternet);
     AddPage(m_pMyComp);
@@ -97,7 +100,7 @@ void CConfigurationSheet::OnOK() {
     WriteAllSetup(Values());
 }
 
-void OnConfiguration(QWidget* parent) {
-    CConfigurationSheet sheet(parent);
+void OnConfiguration(QWidget* parent, const std::string& startAddress) {
+    CConfigurationSheet sheet(parent, startAddress);
     sheet.DoModal();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 #include "app/CPropertySheet.h"
 #include "site/Settings.h"
 
@@ -15,7 +17,9 @@ class CRulesPage;
 // read when the sheet is made and written back, all of them, when it is confirmed with OK.
 class CConfigurationSheet : public CPropertySheet {
   public:
-    explicit CConfigurationSheet(QWidget* parent = nullptr);
+    // startAddress is the address box of the active document: the Rules page tries addresses
+    // as a download started from it would decide them.
+    explicit CConfigurationSheet(QWidget* parent = nullptr, const std::string& startAddress = {});
 
     CDnldPage* m_pDnld;
     CInternetPage* m_pInternet;
@@ -37,4 +41,4 @@ class CConfigurationSheet : public CPropertySheet {
 };
 
 // "Configuration ...": runs the sheet modally over the settings file.
-void OnConfiguration(QWidget* parent);
+void OnConfiguration(QWidget* parent, const std::string& startAddress);

@@ -23,8 +23,9 @@ class CPropertyPage : public QWidget {
     // Members into the controls (false) or the controls into the members (true). False when
     // a control refused its text: the message was shown and the control has the focus.
     bool UpdateData(bool saveAndValidate);
-    // The page is about to be shown: its controls get the members the first time.
-    void OnSetActive();
+    // The page is shown, after the page left has taken its values: its controls get the
+    // members the first time.
+    virtual void OnSetActive();
     bool IsInitialised() const { return m_initialised; }
     // The control refused by the last UpdateData(true), or nullptr; gets the focus again.
     void FocusRefusedControl();

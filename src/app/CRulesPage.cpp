@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "app/CDataExchange.h"
 #include "app/Resource.h"
 #include "engine/RuleList.h"
+#include "site/AddressDecision.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ CRulesPage::CRulesPage() : CPropertyPage(QStringLiteral("Rules"), QSize(230, 220
     m_verdict->setWordWrap(true);
     layout->addWidget(m_verdict);
     connect(m_try, &QLineEdit::textChanged, this, [this] { UpdateVerdict(); });
+    connect(m_followRobots, &QCheckBox::toggled, this, [this] { UpdateVerdict(); });
 }
 
 void CRulesPage::Move(int by) {
@@ -111,20 +114,31 @@ void CRulesPage::Move(int by) {
 
 QString CRulesPage::Verdict(const QString& address) const {
     if (address.trimmed().isEmpty()) return {};
-    std::string problem;
-    const RuleList rules = RuleList::FromRules(RulesOf(m_rules), problem);
-    if (!problem.empty()) return QString::fromStdString(problem);
-    const std::string text = address.trimmed().toStdString();
-    if (const RuleList::Rule* rule = rules.MatchAddress(text))
-        return QStringLiteral("rule %1 \"%2\" %3 it")
-            .arg(rule->index)
-            .arg(QString::fromStdString(rule->text))
-            .arg(rule->take ? QStringLiteral("takes") : QStringLiteral("leaves"));
-    return QStringLiteral("no rule matches: the area, kinds of files and depth decide");
+    // The trap guards are not on the sheet: the settings file's hold.
+    DecisionSettings settings = ReadDecisionSettings();
+    if (m_sheetValues) {
+        const SetupValues values = m_sheetValues();
+        settings.internetArea = values.InternetArea;
+        settings.fileTypesArea = values.FileTypesArea;
+        settings.referDepth = values.ReferDepth;
+        settings.pageRequisites = values.PageRequisites;
+    }
+    settings.followRobots = m_followRobots->isChecked() ? 1 : 0;
+    settings.rules = RuleList::JoinLine(RulesOf(m_rules));
+    QStringList lines;
+    for (const std::string& line :
+         ExplainAddress(settings, m_startAddress, address.trimmed().toStdString()))
+        lines.push_back(QString::fromStdString(line));
+    return lines.join(u'\n');
 }
 
 void CRulesPage::UpdateVerdict() {
     m_verdict->setText(Verdict(m_try->text()));
+}
+
+void CRulesPage::OnSetActive() {
+    CPropertyPage::OnSetActive();
+    UpdateVerdict();
 }
 
 void CRulesPage::DoDataExchange(CDataExchange& dx) {

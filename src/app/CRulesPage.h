@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/CPropertyPage.h"
+#include "site/Settings.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,9 +26,17 @@ class CRulesPage : public CPropertyPage {
     unsigned int m_nMaxSiteMB = 0;            // "MaxSiteMB"
     unsigned int m_nMaxMinutes = 0;           // "MaxMinutes"
     std::string m_strRules;                   // "Rules", as the settings file holds it
+    // What the try-line decides from besides this page: the sheet's values as they stand
+    // (none: the settings file's) and the address a download would start from.
+    std::function<SetupValues()> m_sheetValues;
+    std::string m_startAddress;
 
-    // What the rules on the page say of address: the rule that decides, or that none does.
+    // How a download started now would decide address, with the values of the sheet as they
+    // stand, not yet written: a line per test, then the verdict. robots.txt is not asked.
     QString Verdict(const QString& address) const;
+
+    // Another page's values may have changed while this one was hidden.
+    void OnSetActive() override;
 
   protected:
     void DoDataExchange(CDataExchange& dx) override;

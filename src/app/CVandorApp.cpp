@@ -65,7 +65,7 @@ bool CVandorApp::InitInstance(const QStringList& args) {
     on(res::ID_FILE_SAVE, [this] { OnFileSave(); });
     on(res::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
     on(res::ID_CONFIGURATION, [frame] {
-        if (frame->ActiveDocument() != nullptr) OnConfiguration(frame);
+        if (frame->ActiveDocument() != nullptr) OnConfiguration(frame, frame->AddressText());
     });
     frame->SetOnRecentFile([this](int index) { OnOpenRecentFile(index); });
 

@@ -97,8 +97,10 @@ class MyParser {
     bool RobotsAllow(const std::string& address, std::vector<std::string>* explain);
     // Asks server (as GetHttpConnection names it) for /robots.txt on a connection of its own.
     RobotsCache::Answer FetchRobots(const std::string& server);
-    // The address's decision as --why prints it: one line per test, then the verdict.
-    std::vector<std::string> Explain(const std::string& address, bool isStart);
+    // The address's decision as --why prints it: one line per test, then the verdict. Without
+    // askRobots robots.txt is not fetched: its line says when it would be asked.
+    std::vector<std::string> Explain(const std::string& address, bool isStart,
+                                     bool askRobots = true);
     static int IsInList(const ElemList& list, const std::string& address);
     int OpenParseFile(const std::string& path);
     // The scan reads from file, which it closes, from the start of an empty buffer.

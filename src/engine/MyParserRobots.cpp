@@ -190,7 +190,8 @@ bool MyParser::RobotsAllow(const std::string& address, std::vector<std::string>*
     return verdict.allowed;
 }
 
-std::vector<std::string> MyParser::Explain(const std::string& address, bool isStart) {
+std::vector<std::string> MyParser::Explain(const std::string& address, bool isStart,
+                                           bool askRobots) {
     std::vector<std::string> lines;
     bool take = true;
     if (isStart) {
@@ -204,6 +205,15 @@ std::vector<std::string> MyParser::Explain(const std::string& address, bool isSt
         }
         std::uint16_t depth = 0;
         take = Decide(combined, combined, CutUrl(combined), false, depth, &lines);
+    }
+    // Asked without the server, robots.txt may still refuse what every other test takes.
+    const bool robotsAsked = m_pPolicy && m_pPolicy->followRobots && IsHttpScheme(address);
+    if (take && !askRobots && robotsAsked) {
+        lines.push_back(
+            "robots.txt: asked of the server when the download starts; trawlix-cli --why asks "
+            "it now");
+        lines.push_back("verdict: taken, unless robots.txt refuses it");
+        return lines;
     }
     if (take) take = RobotsAllow(address, &lines);
     lines.push_back(std::string("verdict: ") + (take ? "taken" : "left"));

@@ -19,6 +19,7 @@
 #include "engine/UrlUtils.h"
 #include "engine/UserInfo.h"
 #include "engine/WorkSignal.h"
+#include "site/AddressDecision.h"
 #include "site/CookieFile.h"
 #include "site/FileMessages.h"
 #include "site/FrameServices.h"
@@ -120,15 +121,8 @@ void CVandorDoc::ReadStartSettings(std::vector<std::string>& problems) {
         .withoutSandbox = read(setting::RenderWithoutSandbox) == 1,
     };
 
-    const std::string address = m_frame.AddressText();
-    if (m_nInternetArea >= 0 && m_nInternetArea <= 2) {
-        // The base is cut from the address as the workers will fetch it, so that a typed
-        // "host.org" yields the host and not an empty base that would match every server.
-        const std::string normalized = NormalizeUrl(address);
-        const UrlParts parts = SplitUrl(normalized, normalized);
-        m_AreaPrefix = parts.host;
-        if (m_nInternetArea == 0) m_AreaPrefix += parts.directory;
-    }
+    if (m_nInternetArea >= 0 && m_nInternetArea <= 2)
+        m_AreaPrefix = AreaBaseOf(m_nInternetArea, m_frame.AddressText());
 }
 
 void CVandorDoc::PrepareStart() {
@@ -188,9 +182,7 @@ std::vector<std::string> CVandorDoc::Explain(const std::string& address) {
     ReadStartSettings(problems);
     MyParser parser;
     FillParser(parser, 0);
-    const std::string start = NormalizeUrl(m_frame.AddressText());
-    const std::string asked = NormalizeUrl(address);
-    std::vector<std::string> lines = parser.Explain(asked, asked == start);
+    std::vector<std::string> lines = ExplainAddress(parser, m_frame.AddressText(), address, true);
     lines.insert(lines.begin(), problems.begin(), problems.end());
     return lines;
 }

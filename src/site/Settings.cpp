@@ -180,8 +180,12 @@ int GetSetupInt(const std::string& key, int defaultValue) {
 
 int GetSetupIntInRange(const std::string& key, int defaultValue, int low, int high,
                        std::string& problem) {
+    return ValueInRange(key, GetSetupInt(key, defaultValue), defaultValue, low, high, problem);
+}
+
+int ValueInRange(const std::string& key, int value, int defaultValue, int low, int high,
+                 std::string& problem) {
     problem.clear();
-    const int value = GetSetupInt(key, defaultValue);
     if (value >= low && value <= high) return value;
     problem = "the setting \"" + key + "\" is " + std::to_string(value) + ", outside " +
               std::to_string(low) + (high == INT_MAX ? " and up" : " to " + std::to_string(high)) +
@@ -195,6 +199,10 @@ int GetSetupInt(const IntSetting& row) {
 
 int GetSetupIntInRange(const IntSetting& row, std::string& problem) {
     return GetSetupIntInRange(row.key, row.defaultValue, row.low, row.high, problem);
+}
+
+int ValueInRange(const IntSetting& row, int value, std::string& problem) {
+    return ValueInRange(row.key, value, row.defaultValue, row.low, row.high, problem);
 }
 
 std::string GetSetupString(const std::string& key, const std::string& defaultValue) {

@@ -108,6 +108,11 @@ int GetSetupIntInRange(const std::string& key, int defaultValue, int low, int hi
 // The same for a row of the table.
 int GetSetupInt(const IntSetting& row);
 int GetSetupIntInRange(const IntSetting& row, std::string& problem);
+// A value of key held elsewhere (a form not yet written) checked as GetSetupIntInRange checks
+// the file's.
+int ValueInRange(const std::string& key, int value, int defaultValue, int low, int high,
+                 std::string& problem);
+int ValueInRange(const IntSetting& row, int value, std::string& problem);
 // The value, or defaultValue when the file or key is missing; at most kMaxSettingText bytes,
 // cut before a UTF-8 sequence that would not fit whole.
 std::string GetSetupString(const std::string& key, const std::string& defaultValue);

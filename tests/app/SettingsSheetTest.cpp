@@ -19,6 +19,7 @@
 #include <QTest>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/AppFixture.h"
 #include "app/CConfigurationSheet.h"
@@ -49,8 +50,8 @@ class SettingsSheet : public ::testing::Test {
     }
 
     // Opens the sheet over the settings file as it is now.
-    void Open() {
-        sheet = std::make_unique<CConfigurationSheet>();
+    void Open(const std::string& startAddress = {}) {
+        sheet = std::make_unique<CConfigurationSheet>(nullptr, startAddress);
         sheet->show();
         guitest::ProcessEvents();
     }
@@ -201,6 +202,14 @@ TEST_F(SettingsSheet, WithNoSettingsFileShowsTheDefaultsOnSixPages) {
                                  "RenderScripts=0\nRules=\nCookieFile=\nExtraHeaders=\n");
 }
 
+// The label shows a line per test; true when one of them is line.
+bool Shows(const QLabel* label, const char* line) {
+    return label->text().split(u'\n').contains(QString::fromUtf8(line));
+}
+std::string Text(const QLabel* label) {
+    return label->text().toStdString();
+}
+
 TEST_F(SettingsSheet, RulesPageEditsTheListInOrderAndTriesAnAddress) {
     WriteFile(ini, "[Setup]\nRules=-*.mp4 \"+*/a b/*\"\nFollowRobots=1\n");
     Open();
@@ -210,21 +219,21 @@ TEST_F(SettingsSheet, RulesPageEditsTheListInOrderAndTriesAnAddress) {
     EXPECT_EQ(list->item(1)->text(), "+*/a b/*");
     auto* verdict = Item<QLabel>(kRules, res::IDC_RULE_VERDICT);
     Edit(kRules, res::IDC_RULE_TRY)->setText("http://h/a b/clip.mp4");
-    EXPECT_EQ(verdict->text(), "rule 2 \"+*/a b/*\" takes it");
+    EXPECT_TRUE(Shows(verdict, "rules: rule 2 \"+*/a b/*\" takes it")) << Text(verdict);
 
     // Add a rule, move it to the top: the order decides.
     Item<QPushButton>(kRules, res::IDC_RULE_ADD)->click();
     list->item(2)->setText("+*.mp4");
-    EXPECT_EQ(verdict->text(), "rule 3 \"+*.mp4\" takes it");
+    EXPECT_TRUE(Shows(verdict, "rules: rule 3 \"+*.mp4\" takes it")) << Text(verdict);
     list->setCurrentRow(2);
     Item<QPushButton>(kRules, res::IDC_RULE_UP)->click();
     Item<QPushButton>(kRules, res::IDC_RULE_UP)->click();
     EXPECT_EQ(list->item(0)->text(), "+*.mp4");
     list->setCurrentRow(2);
     Item<QPushButton>(kRules, res::IDC_RULE_REMOVE)->click();
-    EXPECT_EQ(verdict->text(), "rule 2 \"-*.mp4\" leaves it");
+    EXPECT_TRUE(Shows(verdict, "rules: rule 2 \"-*.mp4\" leaves it")) << Text(verdict);
     Edit(kRules, res::IDC_RULE_TRY)->setText("http://h/page.html");
-    EXPECT_EQ(verdict->text(), "no rule matches: the area, kinds of files and depth decide");
+    EXPECT_TRUE(Shows(verdict, "rules: none matches")) << Text(verdict);
     Item<QCheckBox>(kRules, res::IDC_FOLLOW_ROBOTS)->click();
     Type(kRules, res::IDC_MAX_PER_SERVER, "2");
 
@@ -240,6 +249,98 @@ TEST_F(SettingsSheet, RulesPageEditsTheListInOrderAndTriesAnAddress) {
     EXPECT_EQ(written.Rules, "+*.mp4 -*.mp4 -type:video/*");
     EXPECT_EQ(written.FollowRobots, 0);
     EXPECT_EQ(written.MaxPerServer, 2);
+}
+
+TEST_F(SettingsSheet, TryLineDecidesFromTheSheetAsItStandsUnwritten) {
+    const std::string file = "[Setup]\nInternetArea=2\nFileTypesArea=2\nReferDepth=5\n";
+    WriteFile(ini, file);
+    // The password in the address box goes no further than a start lets it.
+    Open("http://me:secret@h/docs/");
+    const std::string trap = "trap guards: passed";
+    const std::string none = "rules: none matches";
+    const struct {
+        int area;
+        int types;
+        const char* depth;
+        const char* rule;  // "" none
+        bool robots;
+        const char* address;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {res::IDC_AREA_BELOW,
+         res::IDC_TYPES_ALL,
+         "2",
+         "",
+         true,
+         "http://h/other/a.html",
+         {"area (this address and below, base //h/docs/): outside",
+          "kinds of files (all files): wanted", "depth: not counted here", trap, none,
+          "verdict: left"}},
+        {res::IDC_AREA_SERVER,
+         res::IDC_TYPES_TEXT,
+         "2",
+         "",
+         true,
+         "http://h/docs/clip.mp4",
+         {"area (this server, base //h/): inside", "kinds of files (text only): not wanted",
+          "depth: not counted here", trap, none, "verdict: left"}},
+        {res::IDC_AREA_BELOW,
+         res::IDC_TYPES_GRAPHICS,
+         "2",
+         "+http://cdn.example/*",
+         true,
+         "http://cdn.example/logo.png",
+         {"area (this address and below, base //h/docs/): outside",
+          "kinds of files (text and graphics): wanted", "depth: not counted here", trap,
+          "rules: rule 1 \"+http://cdn.example/*\" takes it",
+          "robots.txt: asked of the server when the download starts; trawlix-cli --why asks it "
+          "now",
+          "verdict: taken, unless robots.txt refuses it"}},
+        {res::IDC_AREA_ALL,
+         res::IDC_TYPES_TEXT,
+         "0",
+         "",
+         false,
+         "http://elsewhere.example/x.html",
+         {"area (all references, base //h/): inside", "kinds of files (text only): wanted",
+          "depth: 0 step(s) away from the start server, 0 allowed: too far", trap, none,
+          "verdict: left"}},
+        {res::IDC_AREA_ALL,
+         res::IDC_TYPES_TEXT,
+         "1",
+         "",
+         false,
+         "http://elsewhere.example/x.html",
+         {"area (all references, base //h/): inside", "kinds of files (text only): wanted",
+          "depth: 1 step(s) away from the start server, 1 allowed: near enough", trap, none,
+          "robots.txt: not asked (\"FollowRobots\" is 0)", "verdict: taken"}},
+    };
+    for (const auto& row : rows) {
+        ShowPage(kDownloading);
+        Item<QRadioButton>(kDownloading, row.area)->click();
+        Item<QRadioButton>(kDownloading, row.types)->click();
+        Type(kDownloading, res::IDC_NESTING, row.depth);
+        ShowPage(kRules);
+        auto* list = Item<QListWidget>(kRules, res::IDC_RULE_LIST);
+        list->clear();
+        if (*row.rule != '\0') {
+            Item<QPushButton>(kRules, res::IDC_RULE_ADD)->click();
+            list->item(0)->setText(row.rule);
+        }
+        auto* robots = Item<QCheckBox>(kRules, res::IDC_FOLLOW_ROBOTS);
+        if (robots->isChecked() != row.robots) robots->click();
+        Edit(kRules, res::IDC_RULE_TRY)->setText(row.address);
+        std::string expected;
+        for (const std::string& line : row.lines) expected += (expected.empty() ? "" : "\n") + line;
+        EXPECT_EQ(Text(Item<QLabel>(kRules, res::IDC_RULE_VERDICT)), expected) << row.address;
+    }
+    // A page left and shown again tries the address anew with what changed meanwhile.
+    ShowPage(kDownloading);
+    Type(kDownloading, res::IDC_NESTING, "0");
+    ShowPage(kRules);
+    EXPECT_TRUE(Shows(Item<QLabel>(kRules, res::IDC_RULE_VERDICT),
+                      "depth: 0 step(s) away from the start server, 0 allowed: too far"));
+    EXPECT_EQ(ReadFile(ini), file);
 }
 
 TEST_F(SettingsSheet, OkWritesWhatThePagesHold) {
