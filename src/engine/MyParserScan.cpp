@@ -351,7 +351,9 @@ bool MyParser::Decide(std::string_view address, std::string_view combined,
                             : m_FileTypes == 1 ? "text and graphics"
                                                : "all files") +
                            "): " + (wantedType ? "wanted" : "not wanted"));
-        explain->push_back(offServer ? "depth: " + std::to_string(depth) +
+        // The steps the reference is away, not the depth it is listed at: that one stops at
+        // the greatest depth.
+        explain->push_back(offServer ? "depth: " + std::to_string(m_Depth + 1) +
                                            " step(s) away from the start server, " +
                                            std::to_string(m_MaxDepth) +
                                            " allowed: " + (deepEnough ? "near enough" : "too far")

@@ -303,7 +303,7 @@ TEST_F(SettingsSheet, TryLineDecidesFromTheSheetAsItStandsUnwritten) {
          false,
          "http://elsewhere.example/x.html",
          {"area (all references, base //h/): inside", "kinds of files (text only): wanted",
-          "depth: 0 step(s) away from the start server, 0 allowed: too far", trap, none,
+          "depth: 1 step(s) away from the start server, 0 allowed: too far", trap, none,
           "verdict: left"}},
         {res::IDC_AREA_ALL,
          res::IDC_TYPES_TEXT,
@@ -339,7 +339,7 @@ TEST_F(SettingsSheet, TryLineDecidesFromTheSheetAsItStandsUnwritten) {
     Type(kDownloading, res::IDC_NESTING, "0");
     ShowPage(kRules);
     EXPECT_TRUE(Shows(Item<QLabel>(kRules, res::IDC_RULE_VERDICT),
-                      "depth: 0 step(s) away from the start server, 0 allowed: too far"));
+                      "depth: 1 step(s) away from the start server, 0 allowed: too far"));
     EXPECT_EQ(ReadFile(ini), file);
 }
 

@@ -405,7 +405,7 @@ TEST_F(PoliteCopy, WhyExplainsEachVerdictAndAsksOnlyRobotsTxt) {
         {{}, "/docs/d/d/d/d/d/x.html", {"trap guards: an endless address", "verdict: left"}},
         {{"--area", "2", "--depth", "0"},
          "http://elsewhere.invalid/x.html",
-         {"too far", "verdict: left"}},
+         {"depth: 1 step(s) away from the start server, 0 allowed: too far", "verdict: left"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {
