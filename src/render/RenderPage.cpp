@@ -244,21 +244,26 @@ void RenderPage::Tick() {
     }
 }
 
-void RenderPage::Scroll() {
+void RenderPage::RunScript(const QString& script, std::function<void(const QVariant&)> then) {
+    // Ticks wait for the answer; one that comes after the page moved on to another step is
+    // dropped.
     m_waitingForScript = true;
-    m_view->page()->runJavaScript(QString::fromLatin1(kScrollScript), [this](const QVariant& end) {
-        m_waitingForScript = false;
-        if (m_step != Step::Scrolling) return;
+    m_view->page()->runJavaScript(script,
+                                  [this, step = m_step, then = std::move(then)](const QVariant& v) {
+                                      m_waitingForScript = false;
+                                      if (m_step == step) then(v);
+                                  });
+}
+
+void RenderPage::Scroll() {
+    RunScript(QString::fromLatin1(kScrollScript), [this](const QVariant& end) {
         if (end.toBool() || ++m_scrolls >= kMaxScrolls) m_step = Step::Settling;
     });
 }
 
 void RenderPage::Collect() {
     m_step = Step::Collecting;
-    m_waitingForScript = true;
-    m_view->page()->runJavaScript(QString::fromLatin1(kCollectScript), [this](const QVariant& v) {
-        m_waitingForScript = false;
-        if (m_step != Step::Collecting) return;
+    RunScript(QString::fromLatin1(kCollectScript), [this](const QVariant& v) {
         for (const QVariant& item : v.toList()) {
             const QUrl url(item.toString());
             if (!RenderRules::Reportable(url)) continue;
@@ -276,10 +281,7 @@ void RenderPage::Collect() {
 
 void RenderPage::Serialise() {
     m_step = Step::Serialising;
-    m_waitingForScript = true;
-    m_view->page()->runJavaScript(QString::fromLatin1(kDocumentScript), [this](const QVariant& v) {
-        m_waitingForScript = false;
-        if (m_step != Step::Serialising) return;
+    RunScript(QString::fromLatin1(kDocumentScript), [this](const QVariant& v) {
         if (v.typeId() == QMetaType::QString) m_report.document(v.toString());
         FollowLinks();
     });
@@ -292,12 +294,8 @@ void RenderPage::FollowLinks() {
         return;
     }
     m_step = Step::Routing;
-    m_waitingForScript = true;
-    m_view->page()->runJavaScript(QString::fromLatin1(kClickScript).arg(kMaxClicks),
-                                  [this](const QVariant&) {
-                                      m_waitingForScript = false;
-                                      m_sinceRequest.restart();
-                                  });
+    RunScript(QString::fromLatin1(kClickScript).arg(kMaxClicks),
+              [this](const QVariant&) { m_sinceRequest.restart(); });
 }
 
 void RenderPage::Finish(const char* end, const QString& reason) {

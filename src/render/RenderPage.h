@@ -13,6 +13,7 @@
 
 #include "RenderRules.h"
 
+class QVariant;
 class QWebEngineProfile;
 class QWebEngineView;
 class RenderPageFilter;
@@ -41,6 +42,9 @@ class RenderPage : public QObject {
 
     void OnRequest(const QUrl& address);
     void Tick();
+    // Runs script in the page and hands its answer to then while the page is still at the
+    // step it was at.
+    void RunScript(const QString& script, std::function<void(const QVariant&)> then);
     void Scroll();
     void Collect();
     void FollowLinks();
