@@ -157,15 +157,18 @@ void CMainFrame::ShowDocumentPanes(SiteDocument* doc) {
         if (switched && m_wndStatusBar != nullptr) m_wndStatusBar->SetActivitySource(nullptr, 0);
         return;
     }
-    DocumentFrame& services = doc->Services();
-    if (QLineEdit* edit = AddressEdit()) {
-        const QString address = QString::fromStdString(services.AddressText());
-        if (edit->text() != address) edit->setText(address);
-    }
+    ShowAddress(*doc);
     if (m_wndStatusBar == nullptr || !switched) return;
     m_wndStatusBar->SetActivitySource(&doc->Doc().Activity(), doc->Doc().StartedWorkers());
-    m_wndStatusBar->SetPaneText(0, QString::fromStdString(services.Message()));
+    m_wndStatusBar->SetPaneText(0, QString::fromStdString(doc->Services().Message()));
     ShowCounters(doc);
+}
+
+void CMainFrame::ShowAddress(SiteDocument& doc) {
+    QLineEdit* edit = AddressEdit();
+    if (edit == nullptr) return;
+    const QString address = QString::fromStdString(doc.Services().AddressText());
+    if (edit->text() != address) edit->setText(address);
 }
 
 void CMainFrame::ShowCounters(SiteDocument* doc) {
@@ -181,10 +184,7 @@ void CMainFrame::ShowCounters(SiteDocument* doc) {
 
 void CMainFrame::OnDocumentChanged(SiteDocument* doc) {
     if (doc != ActiveDocument()) return;
-    if (QLineEdit* edit = AddressEdit()) {
-        const QString address = QString::fromStdString(doc->Services().AddressText());
-        if (edit->text() != address) edit->setText(address);
-    }
+    ShowAddress(*doc);
     if (m_wndStatusBar != nullptr)
         m_wndStatusBar->SetPaneText(0, QString::fromStdString(doc->Services().Message()));
 }

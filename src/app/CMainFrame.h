@@ -135,6 +135,8 @@ class CMainFrame : public QMainWindow, public FrameServices {
     bool CheckStart(SiteDocument& doc);
     void FinishDocument(SiteDocument& doc);
     void ShowDocumentPanes(SiteDocument* doc);
+    // doc's address in the address edit, unless it shows it already.
+    void ShowAddress(SiteDocument& doc);
     // Panes 1 to 3 from doc's counters.
     void ShowCounters(SiteDocument* doc);
 
