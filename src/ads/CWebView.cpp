@@ -74,8 +74,7 @@ QVariant CWebView::loadResource(int type, const QUrl& name) {
 }
 
 void CWebView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
-        event->button() == Qt::BackButton ? GoBack() : GoForward();
+    if (StepByMouseButton(event->button())) {
         event->accept();
         return;
     }

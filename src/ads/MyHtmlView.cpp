@@ -136,13 +136,9 @@ bool MyHtmlView::event(QEvent* event) {
 bool MyHtmlView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)
         m_input.start();
-    if (event->type() == QEvent::MouseButtonPress) {
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (button == Qt::BackButton || button == Qt::ForwardButton) {
-            button == Qt::BackButton ? GoBack() : GoForward();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::MouseButtonPress &&
+        StepByMouseButton(static_cast<QMouseEvent*>(event)->button()))
+        return true;
     return QWebEngineView::eventFilter(watched, event);
 }
 

@@ -130,6 +130,16 @@ void PagePane::HandOff(const QUrl& url) {
     QTimer::singleShot(0, [url] { QDesktopServices::openUrl(url); });
 }
 
+bool PagePane::StepByMouseButton(Qt::MouseButton button) {
+    if (button == Qt::BackButton)
+        GoBack();
+    else if (button == Qt::ForwardButton)
+        GoForward();
+    else
+        return false;
+    return true;
+}
+
 void PagePane::OnHistoryStep(const QUrl& url) {
     m_bLocalMode = StoredCopy::IsCopyUrl(url) ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QUrl>
+#include <Qt>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,8 @@ class PagePane : public PageView {
     void OnHistoryStep(const QUrl& url);
     // Opens url in the desktop's own browser (or mail program), once the event at hand is done.
     static void HandOff(const QUrl& url);
+    // The mouse's back and forward buttons step through the history; true when button was one.
+    bool StepByMouseButton(Qt::MouseButton button);
     // Starts loading url.
     virtual void Load(const QUrl& url) = 0;
     void LoadEnded() { ++m_loads; }
