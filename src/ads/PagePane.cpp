@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsSiteScheme(const QUrl& url) {
-    return StoredCopy::CopyUrlOfAddress(url).isValid();
-}
-
 // Addresses that name no place outside the page: a new frame's first page, inline data.
 bool IsInline(const QUrl& url) {
     const QString scheme = url.scheme();
@@ -47,7 +43,7 @@ QUrl PagePane::AddressOfTarget(const std::string& target, bool localMode) const 
     if (!target.starts_with('/')) {
         const QUrl url(QString::fromStdString(target));
         if (StoredCopy::IsCopyUrl(url)) return url;
-        if (IsSiteScheme(url)) return StoredCopy::CopyUrlOfAddress(url);
+        if (QUrl copyUrl = StoredCopy::CopyUrlOfAddress(url); copyUrl.isValid()) return copyUrl;
     }
     if (target.starts_with(copy.Folder()) && copy.Inside(target)) return copy.CopyUrlOfFile(target);
     // Anything else is taken to the corresponding place inside the folder.
@@ -101,11 +97,10 @@ PagePane::Navigation PagePane::OnBeforeNavigate(const QUrl& url, bool mainFrame,
         return {};
     }
     if (StoredCopy::IsCopyUrl(url) || IsInline(url)) return {};
-    if (IsSiteScheme(url)) {
+    if (const QUrl copyUrl = StoredCopy::CopyUrlOfAddress(url); copyUrl.isValid()) {
         // A frame's page is pointed at the copy by the request filter and stays in its frame.
         if (!mainFrame) return {};
         const StoredCopy copy = Copy();
-        const QUrl copyUrl = StoredCopy::CopyUrlOfAddress(url);
         if (copy.HoldsServer(copyUrl) || !copy.FileOf(copyUrl).empty())
             return {Navigation::Replace, copyUrl};
         if (clicked) return {Navigation::HandOff, url};
@@ -121,8 +116,9 @@ PagePane::Navigation PagePane::OnBeforeNavigate(const QUrl& url, bool mainFrame,
 bool PagePane::FilterRequest(QUrl& url) const {
     if (m_bLocalMode == 0) return true;
     if (StoredCopy::IsCopyUrl(url) || IsInline(url)) return true;
-    if (!IsSiteScheme(url)) return false;
-    url = StoredCopy::CopyUrlOfAddress(url);
+    const QUrl copyUrl = StoredCopy::CopyUrlOfAddress(url);
+    if (!copyUrl.isValid()) return false;
+    url = copyUrl;
     return true;
 }
 
