@@ -15,7 +15,6 @@
 #include "app/CDataExchange.h"
 #include "app/Resource.h"
 #include "engine/RuleList.h"
-#include "site/AddressDecision.h"
 
 namespace {
 
@@ -115,7 +114,8 @@ void CRulesPage::Move(int by) {
 QString CRulesPage::Verdict(const QString& address) const {
     if (address.trimmed().isEmpty()) return {};
     // The trap guards are not on the sheet: the settings file's hold.
-    DecisionSettings settings = ReadDecisionSettings();
+    if (!m_fileSettings) m_fileSettings = ReadDecisionSettings();
+    DecisionSettings settings = *m_fileSettings;
     if (m_sheetValues) {
         const SetupValues values = m_sheetValues();
         settings.internetArea = values.InternetArea;
@@ -137,6 +137,7 @@ void CRulesPage::UpdateVerdict() {
 }
 
 void CRulesPage::OnSetActive() {
+    m_fileSettings.reset();
     CPropertyPage::OnSetActive();
     UpdateVerdict();
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/CPropertyPage.h"
+#include "site/AddressDecision.h"
 #include "site/Settings.h"
 
 class QCheckBox;
@@ -54,4 +56,6 @@ class CRulesPage : public CPropertyPage {
     QListWidget* m_rules;
     QLineEdit* m_try;
     QLabel* m_verdict;
+    // The settings file's values, read once each time the page is shown, not on every key.
+    mutable std::optional<DecisionSettings> m_fileSettings;
 };
