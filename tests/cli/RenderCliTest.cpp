@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
+#include "support/TextSearch.h"
 #include "support/WaitFor.h"
 
 #ifdef TRAWLIX_RENDER_PATH
@@ -28,6 +29,7 @@ namespace {
 
 using clitest::CliProcess;
 using clitest::ProcessResult;
+using testsupport::Contains;
 using testsupport::ListFiles;
 using testsupport::ReadFile;
 using testsupport::Response;
@@ -35,10 +37,6 @@ using testsupport::TempDir;
 using testsupport::TestHttpServer;
 using testsupport::WaitFor;
 using testsupport::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 Response Html(const std::string& body) {
     Response response;
