@@ -222,6 +222,21 @@ def run(command, cwd):
     return result.returncode
 
 
+def wget_copies(work, start, host):
+    """The copies wget and wget2, those installed, make from start under work: name -> (the
+    copy's folder, False as it is no export)."""
+    copies = {}
+    for tool in ("wget", "wget2"):
+        if shutil.which(tool):
+            folder = os.path.join(work, tool)
+            os.makedirs(folder)
+            run([tool, "-q", "-r", "-l", "inf", "-np", "-p", "-k", "-E", start], folder)
+            # wget names the folder after the host and port, wget2 after the host alone.
+            named = [folder + "/" + n for n in (host, host.split(":")[0])]
+            copies[f"{tool} -r -np -p -k -E"] = (next(filter(os.path.isdir, named), folder), False)
+    return copies
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--cli", required=True, help="the trawlix-cli to measure")
@@ -257,15 +272,7 @@ def main():
             run([args.cli, "--quiet", "--settings", ini, "--open", t + "/site.tlx",
                  "--export", t + "/export"], work)
             copies[name] = (t + "/export", True)
-        for tool in ("wget", "wget2"):
-            if shutil.which(tool):
-                folder = os.path.join(work, tool)
-                os.makedirs(folder)
-                run([tool, "-q", "-r", "-l", "inf", "-np", "-p", "-k", "-E", start], folder)
-                # wget names the folder after the host and port, wget2 after the host alone.
-                named = [folder + "/" + n for n in (host, host.split(":")[0])]
-                copies[f"{tool} -r -np -p -k -E"] = (next(filter(os.path.isdir, named), folder),
-                                                     False)
+        copies.update(wget_copies(work, start, host))
         server.shutdown()
         server.server_close()
 

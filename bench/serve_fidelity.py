@@ -24,7 +24,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from copy_fidelity import (add_site_arguments, loaded_in_new_browser, local_page,  # noqa: E402
-                           run, serve)
+                           run, serve, wget_copies)
 
 
 class Served:
@@ -74,14 +74,7 @@ def main():
         run([args.cli, "--quiet", "--settings", ini, "--open", t + "/site.tlx", "--export",
              t + "/export"], work)
         copies["trawlix-cli (defaults), export"] = (t + "/export", True)
-        for tool in ("wget", "wget2"):
-            if shutil.which(tool):
-                folder = os.path.join(work, tool)
-                os.makedirs(folder)
-                run([tool, "-q", "-r", "-l", "inf", "-np", "-p", "-k", "-E", start], folder)
-                named = [folder + "/" + n for n in (host, host.split(":")[0])]
-                copies[f"{tool} -r -np -p -k -E"] = (next(filter(os.path.isdir, named), folder),
-                                                     False)
+        copies.update(wget_copies(work, start, host))
         copied = time.monotonic() - started
         server.shutdown()
         server.server_close()
