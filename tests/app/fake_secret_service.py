@@ -38,7 +38,22 @@ class Session(dbus.service.Object):
         self.remove_from_connection()
 
 
-class Item(dbus.service.Object):
+class PropertiesObject(dbus.service.Object):
+    """An object whose properties() are read through the properties interface as those of its
+    INTERFACE."""
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.properties()[name]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return self.properties() if interface == self.INTERFACE else {}
+
+
+class Item(PropertiesObject):
+    INTERFACE = ITEM
+
     def __init__(self, bus, path, owner, label, attributes, secret, content_type):
         super().__init__(bus, path)
         self.path = path
@@ -57,14 +72,6 @@ class Item(dbus.service.Object):
             "Modified": dbus.UInt64(0),
         }
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
-        return self.properties()[name]
-
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
-        return self.properties() if interface == ITEM else {}
-
     @dbus.service.method(ITEM, in_signature="o", out_signature="(oayays)")
     def GetSecret(self, session):
         return self.owner.secret_struct(self, session)
@@ -75,7 +82,8 @@ class Item(dbus.service.Object):
         return dbus.ObjectPath("/")
 
 
-class Collection(dbus.service.Object):
+class Collection(PropertiesObject):
+    INTERFACE = COLLECTION
     SUPPORTS_MULTIPLE_OBJECT_PATHS = True
 
     def __init__(self, bus, owner):
@@ -93,14 +101,6 @@ class Collection(dbus.service.Object):
             "Modified": dbus.UInt64(0),
         }
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
-        return self.properties()[name]
-
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
-        return self.properties() if interface == COLLECTION else {}
-
     @dbus.service.method(COLLECTION, in_signature="a{sv}(oayays)b", out_signature="oo")
     def CreateItem(self, properties, secret, replace):
         attributes = {str(k): str(v) for k, v in
@@ -117,7 +117,9 @@ class Collection(dbus.service.Object):
         return dbus.Array([i.path for i in self.owner.matching(attributes)], signature="o")
 
 
-class Service(dbus.service.Object):
+class Service(PropertiesObject):
+    INTERFACE = SERVICE
+
     def __init__(self, bus, dump_path):
         super().__init__(bus, ROOT)
         self.bus = bus
@@ -159,14 +161,6 @@ class Service(dbus.service.Object):
 
     def properties(self):
         return {"Collections": dbus.Array([COLLECTION_PATH], signature="o")}
-
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
-        return self.properties()[name]
-
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
-        return self.properties() if interface == SERVICE else {}
 
     @dbus.service.method(SERVICE, in_signature="sv", out_signature="vo")
     def OpenSession(self, algorithm, argument):
