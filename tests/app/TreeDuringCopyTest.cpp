@@ -89,29 +89,27 @@ class TreeDuringCopy : public guitest::AppFixture, public ::testing::WithParamIn
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(Start());
-        std::string links;
-        for (int i = 0; i < kFirstWave; ++i) {
-            const std::string name = "p" + Number(i) + ".html";
-            links += "<a href=\"" + name + "\">" + name + "</a>";
-            server.ServeWith("/site/" + name, [this](const testsupport::Request&) {
-                first.opened.wait();
-                return Page("<p>first</p>");
-            });
-        }
+        const std::string links = ServeWave("", "p", kFirstWave, first, "first");
         server.Serve("/site/index.html", Page(links + "<a href=\"hub.html\">hub</a>"));
-        std::string more;
-        for (int i = 0; i < kSecondWave; ++i) {
-            const std::string name = "q" + Number(i) + ".html";
-            more += "<a href=\"more/" + name + "\">" + name + "</a>";
-            server.ServeWith("/site/more/" + name, [this](const testsupport::Request&) {
-                second.opened.wait();
-                return Page("<p>second</p>");
-            });
-        }
+        const std::string more = ServeWave("more/", "q", kSecondWave, second, "second");
         server.ServeWith("/site/hub.html", [this, more](const testsupport::Request&) {
             first.opened.wait();
             return Page(more);
         });
+    }
+    // Serves count pages of /site/folder, each held back until gate opens; the links to them.
+    std::string ServeWave(const std::string& folder, const char* prefix, int count,
+                          testsupport::Gate& gate, const std::string& text) {
+        std::string links;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = prefix + Number(i) + ".html";
+            links += "<a href=\"" + folder + name + "\">" + name + "</a>";
+            server.ServeWith("/site/" + folder + name, [&gate, text](const testsupport::Request&) {
+                gate.opened.wait();
+                return Page("<p>" + text + "</p>");
+            });
+        }
+        return links;
     }
     void TearDown() override {
         first.Open();
