@@ -17,6 +17,7 @@
 #include "app/CMainFrame.h"
 #include "app/GuiTestSupport.h"
 #include "app/LogInWindow.h"
+#include "app/PageViewAppFixture.h"
 #include "app/Resource.h"
 #include "site/CVandorDoc.h"
 #include "support/LoginSite.h"
@@ -34,19 +35,11 @@ namespace {
 
 using testsupport::LoginSite;
 
-class LogIn : public guitest::AppFixture, public ::testing::WithParamInterface<PageViewKind> {
+class LogIn : public guitest::PageViewAppFixture {
   protected:
     void SetUp() override {
-        if (GetParam() == PageViewKind::WebView)
-            qputenv(kPageViewVariable, "fallback");
-        else
-            qputenv(kPageViewVariable, "browser");
-        AppFixture::SetUp();
+        PageViewAppFixture::SetUp();
         LoginSite::ServeSession(server);
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        qunsetenv(kPageViewVariable);
     }
 
     LogInWindow* OpenWindow() {

@@ -21,6 +21,7 @@
 #include "app/AppFixture.h"
 #include "app/CMainFrame.h"
 #include "app/GuiTestSupport.h"
+#include "app/PageViewAppFixture.h"
 #include "app/Resource.h"
 #include "desktop/ProgramPaths.h"
 #include "site/CVandorDoc.h"
@@ -35,21 +36,8 @@ namespace {
 
 using guitest::Page;
 
-class PagePaneInWindow : public guitest::AppFixture,
-                         public ::testing::WithParamInterface<PageViewKind> {
+class PagePaneInWindow : public guitest::PageViewAppFixture {
   protected:
-    void SetUp() override {
-        if (GetParam() == PageViewKind::WebView)
-            qputenv(kPageViewVariable, "fallback");
-        else
-            qputenv(kPageViewVariable, "browser");
-        AppFixture::SetUp();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        qunsetenv(kPageViewVariable);
-    }
-
     static bool WaitForLoad(PagePane* view, const QUrl& url) {
         return guitest::WaitUntil([&] { return view->LoadedUrl() == url; });
     }
