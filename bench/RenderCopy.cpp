@@ -88,12 +88,6 @@ long RendererKB(pid_t root) {
     return total;
 }
 
-std::size_t CountFiles(const std::string& folder) {
-    std::size_t count = 0;
-    for (const auto& file : testsupport::ListFiles(folder)) count += file.empty() ? 0 : 1;
-    return count;
-}
-
 // Starts args[0] with args, its standard output into out; -1 when it cannot start.
 pid_t Spawn(std::vector<std::string> args, const std::string& out) {
     std::vector<char*> argv;
@@ -221,7 +215,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "{\"render\": %d, \"files\": %zu, \"seconds\": %.2f, \"renderer_peak_mb\": %.1f, "
                 "\"exit\": %d, \"summary\": \"%s\"}\n",
-                render, CountFiles(downloads.path()), seconds, peakKB / 1024.0,
+                render, testsupport::ListFiles(downloads.path()).size(), seconds, peakKB / 1024.0,
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1, summary.c_str());
             std::fflush(stdout);
             if (render == 2 && !chromium.empty()) CheckServedCopy(run, chromium);
