@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppFixture.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QSettings>
@@ -61,12 +60,7 @@ std::string AppFixture::StalledAddress() {
 }
 
 void AppFixture::DontSave(QWidget* dialog) {
-    for (auto* button : dialog->findChildren<QAbstractButton*>()) {
-        if (button->text() == QStringLiteral("Don't Save")) {
-            button->click();
-            return;
-        }
-    }
+    Press(QStringLiteral("Don't Save"))(dialog);
 }
 
 SiteDocument* AppFixture::ActiveDocument() const {

@@ -38,6 +38,17 @@ void ModalAnswerer::Poll() {
     }
 }
 
+ModalAnswerer::Answer Press(const QString& text) {
+    return [text](QWidget* dialog) {
+        for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->text().remove(u'&') == text) {
+                button->click();
+                return;
+            }
+        }
+    };
+}
+
 bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
     return testsupport::WaitFor(
         [&] {

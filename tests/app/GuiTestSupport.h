@@ -39,6 +39,9 @@ class ModalAnswerer {
     QStringList m_texts;
 };
 
+// An answer that presses the dialog's button of that text, mnemonic marks aside.
+ModalAnswerer::Answer Press(const QString& text);
+
 // Runs the event loop until predicate holds or timeout passes.
 bool WaitUntil(const std::function<bool()>& predicate,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));

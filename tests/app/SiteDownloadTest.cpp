@@ -3,7 +3,6 @@
 // failing starts explained, and nothing lost when a changed site closes.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -37,19 +36,8 @@ Response Page(const std::string& body) {
     return Response{.body = "<html>" + body + "</html>"};
 }
 
+using guitest::Press;
 using testsupport::Gate;
-
-// Presses the button of that text in a message box.
-guitest::ModalAnswerer::Answer Press(const QString& text) {
-    return [text](QWidget* dialog) {
-        for (auto* button : dialog->findChildren<QAbstractButton*>()) {
-            if (button->text().remove(u'&') == text) {
-                button->click();
-                return;
-            }
-        }
-    };
-}
 
 class SiteDownload : public guitest::AppFixture {
   protected:
