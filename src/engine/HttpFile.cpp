@@ -135,22 +135,11 @@ void HttpFile::ResetAnswer() {
     m_headersDone = false;
     m_sawResponse = false;
     m_otherProtocol = false;
-    m_status = 0;
-    m_hasLocation = false;
-    m_hasLastModified = false;
-    m_lastModifiedText.clear();
-    m_etag.clear();
-    m_hasLength = false;
-    m_chunked = false;
-    m_challenged = false;
+    ForgetHeaders();
     m_authAnswers = 0;
-    m_contentType.clear();
-    m_contentEncoding.clear();
     m_decoder.reset();
     m_decodeFailed = false;
     m_wireBytes = 0;
-    m_retryAfter.clear();
-    m_robotsTag.clear();
     m_bodyBytes = 0;
     m_cut = false;
     m_block.clear();
@@ -160,6 +149,21 @@ void HttpFile::ResetAnswer() {
     m_watch.Start(m_connection->m_limits.minBytesPerSecond,
                   m_connection->m_session->GetConnectRules().lowSpeedSeconds,
                   SlowServerWatch::Clock::now());
+}
+
+void HttpFile::ForgetHeaders() {
+    m_status = 0;
+    m_hasLocation = false;
+    m_hasLastModified = false;
+    m_lastModifiedText.clear();
+    m_etag.clear();
+    m_hasLength = false;
+    m_chunked = false;
+    m_challenged = false;
+    m_contentType.clear();
+    m_contentEncoding.clear();
+    m_retryAfter.clear();
+    m_robotsTag.clear();
 }
 
 void HttpFile::SendRequest() {
@@ -399,18 +403,7 @@ std::size_t HttpFile::OnHeader(char* data, std::size_t size, std::size_t count, 
             file->m_inHeaders = true;
             file->m_otherProtocol = false;
             file->m_sawResponse = true;
-            file->m_status = 0;
-            file->m_hasLocation = false;
-            file->m_hasLastModified = false;
-            file->m_lastModifiedText.clear();
-            file->m_etag.clear();
-            file->m_hasLength = false;
-            file->m_chunked = false;
-            file->m_challenged = false;
-            file->m_contentType.clear();
-            file->m_contentEncoding.clear();
-            file->m_retryAfter.clear();
-            file->m_robotsTag.clear();
+            file->ForgetHeaders();
             const std::size_t blank = line.find(' ');
             if (blank != std::string_view::npos) {
                 for (std::size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {

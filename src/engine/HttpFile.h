@@ -75,6 +75,8 @@ class HttpFile {
     void Detach();
     void Configure();
     void ResetAnswer();
+    // Forgets what the headers of an answer said; each new status line starts them afresh.
+    void ForgetHeaders();
     template <typename Done>
     void Drive(Done done);
     void CollectResult();
