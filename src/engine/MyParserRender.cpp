@@ -5,27 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/AsciiText.h"
 #include "base/WholeFile.h"
 #include "engine/Clock.h"
 #include "engine/Globals.h"
 #include "engine/HashRoute.h"
 #include "engine/MyParser.h"
 #include "engine/RenderClient.h"
+#include "engine/UrlUtils.h"
 
 namespace {
-
-bool IsWebAddress(std::string_view address) {
-    const auto startsWith = [&](std::string_view prefix) {
-        if (address.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = address[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
 
 // The note at the head of a rendered copy; it must not end the comment early.
 std::string RenderedNote(const std::string& address) {
@@ -47,15 +36,10 @@ std::string RenderedNote(const std::string& address) {
 // The note goes after a doctype: before it, a browser would show the page in quirks mode.
 std::string WithNote(const std::string& document, const std::string& note) {
     std::size_t at = 0;
-    if (document.size() >= 9) {
-        std::string head = document.substr(0, 9);
-        for (char& c : head)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (head == "<!DOCTYPE") {
-            const std::size_t end = document.find('>');
-            if (end != std::string::npos) at = end + 1;
-            if (at < document.size() && document[at] == '\n') ++at;
-        }
+    if (ascii::StartsWithNoCase(document, "<!DOCTYPE")) {
+        const std::size_t end = document.find('>');
+        if (end != std::string::npos) at = end + 1;
+        if (at < document.size() && document[at] == '\n') ++at;
     }
     std::string out = document.substr(0, at);
     if (at > 0 && out.back() != '\n') out += '\n';

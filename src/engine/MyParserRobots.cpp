@@ -17,11 +17,6 @@
 
 namespace {
 
-bool IsHttpScheme(std::string_view address) {
-    return ascii::StartsWithNoCase(address, "http://") ||
-           ascii::StartsWithNoCase(address, "https://");
-}
-
 // The value of attribute name in a tag's text ("meta name=robots content='a, b'"), "" when
 // the tag has none.
 std::string_view AttributeValue(std::string_view tag, std::string_view name) {
@@ -137,7 +132,7 @@ RobotsCache::Answer MyParser::FetchRobots(const std::string& server) {
 }
 
 bool MyParser::RobotsAllow(const std::string& address, std::vector<std::string>* explain) {
-    if (!m_pPolicy || !m_pPolicy->followRobots || !IsHttpScheme(address)) {
+    if (!m_pPolicy || !m_pPolicy->followRobots || !IsWebAddress(address)) {
         if (explain)
             explain->push_back(!m_pPolicy || !m_pPolicy->followRobots
                                    ? "robots.txt: not asked (\"FollowRobots\" is 0)"
@@ -207,7 +202,7 @@ std::vector<std::string> MyParser::Explain(const std::string& address, bool isSt
         take = Decide(combined, combined, CutUrl(combined), false, depth, &lines);
     }
     // Asked without the server, robots.txt may still refuse what every other test takes.
-    const bool robotsAsked = m_pPolicy && m_pPolicy->followRobots && IsHttpScheme(address);
+    const bool robotsAsked = m_pPolicy && m_pPolicy->followRobots && IsWebAddress(address);
     if (take && !askRobots && robotsAsked) {
         lines.push_back(
             "robots.txt: asked of the server when the download starts; trawlix-cli --why asks "

@@ -42,6 +42,11 @@ bool IsFtpScheme(std::string_view scheme) {
     return ascii::FindNoCase(scheme, "ftp") != std::string_view::npos;
 }
 
+bool IsWebAddress(std::string_view address) {
+    return ascii::StartsWithNoCase(address, "http://") ||
+           ascii::StartsWithNoCase(address, "https://");
+}
+
 std::string NormalizeUrl(std::string_view address) {
     for (std::string_view scheme : {"HTTP:", "HTTPS:", "FTP:", "GOPHER:"}) {
         if (ascii::StartsWithNoCase(address, scheme)) return std::string(address);

@@ -26,6 +26,8 @@ std::string NormalizeUrl(std::string_view address);
 
 // True when the scheme part ("ftp:", "FTP:") names FTP, without regard to case.
 bool IsFtpScheme(std::string_view scheme);
+// True when address begins with "http://" or "https://", without regard to case.
+bool IsWebAddress(std::string_view address);
 
 // True when path names a directory (a trailing '/' is allowed).
 bool IsDirectory(const std::string& path);
