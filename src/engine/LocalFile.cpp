@@ -81,6 +81,7 @@ bool LocalFile::Create(const std::string& target) {
     m_error = 0;
     m_unnamed = false;
     const std::string directory = Directory(target);
+    bool tryNamed = true;
     if (UnnamedWanted()) {
         m_fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                       0666);
@@ -88,16 +89,11 @@ bool LocalFile::Create(const std::string& target) {
             m_unnamed = true;
             return true;
         }
-        if (!LacksUnnamedFiles(errno)) {
-            m_error = errno == ENOENT ? MissingDirectoryReason(directory) : errno;
-            return false;
-        }
+        tryNamed = LacksUnnamedFiles(errno);
     }
-    if (!CreateNamed(directory)) {
-        m_error = errno == ENOENT ? MissingDirectoryReason(directory) : errno;
-        return false;
-    }
-    return true;
+    if (tryNamed && CreateNamed(directory)) return true;
+    m_error = errno == ENOENT ? MissingDirectoryReason(directory) : errno;
+    return false;
 }
 
 bool LocalFile::CreateNamed(const std::string& directory) {
