@@ -3,33 +3,16 @@
 
 #include <QMessageBox>
 #include <QPointer>
-#include <map>
-#include <set>
 #include <utility>
 
 #include "app/CredentialsDialog.h"
 #include "app/SecretStore.h"
 #include "views/SiteDocument.h"
 
-namespace {
-
-using AskedServer = std::pair<const SiteDocument*, std::string>;
-
-// Servers being asked about now, and those whose question was cancelled.
-std::set<AskedServer>& Asking() {
-    static std::set<AskedServer> asking;
-    return asking;
-}
-std::set<AskedServer>& Declined() {
-    static std::set<AskedServer> declined;
-    return declined;
-}
-
-}  // namespace
-
 void OnPasswordWanted(QWidget* parent, SiteDocument& doc, const std::string& host, int port) {
-    const AskedServer key{&doc, host + ":" + std::to_string(port)};
-    if (Asking().count(key) || Declined().count(key)) return;
+    const std::string server = host + ":" + std::to_string(port);
+    SiteDocument::PasswordQuestions& questions = doc.Questions();
+    if (questions.asking.count(server) || questions.declined.count(server)) return;
     DownloadSession& download = doc.Doc().Download();
     const auto current = download.CredentialsFor(host, port);
 
@@ -41,15 +24,15 @@ void OnPasswordWanted(QWidget* parent, SiteDocument& doc, const std::string& hos
         }
     }
 
-    Asking().insert(key);
+    questions.asking.insert(server);
     // The document may close while the dialog waits.
     QPointer<QObject> alive(&doc.Events());
     const auto answer =
-        CredentialsDialog::Ask(QString::fromStdString(key.second), current.has_value(), parent);
-    Asking().erase(key);
+        CredentialsDialog::Ask(QString::fromStdString(server), current.has_value(), parent);
     if (!alive) return;
+    questions.asking.erase(server);
     if (!answer) {
-        Declined().insert(key);
+        questions.declined.insert(server);
         return;
     }
     ServerCredentials credentials{host, port, answer->user, answer->password};

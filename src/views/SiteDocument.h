@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ class SiteDocument {
     // Starts or stops the download with the first window's views as receivers.
     void OnSiteDownload();
 
+    // The servers ("host:port") whose password question is open now, and those whose question
+    // was cancelled and is not asked again while the document lives.
+    struct PasswordQuestions {
+        std::set<std::string> asking;
+        std::set<std::string> declined;
+    };
+    PasswordQuestions& Questions() { return m_questions; }
+
     // Set while the document closes all its windows at once: they close without asking.
     bool IsClosing() const { return m_closing; }
     void SetClosing(bool closing) { m_closing = closing; }
@@ -73,4 +82,5 @@ class SiteDocument {
     std::function<void(SiteDocument*)> m_onLastFrameClosed;
     std::function<bool(SiteDocument*)> m_canCloseLast;
     bool m_closing = false;
+    PasswordQuestions m_questions;
 };
