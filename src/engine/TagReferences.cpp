@@ -3,28 +3,10 @@
 
 #include <algorithm>
 
+#include "base/AsciiText.h"
 #include "engine/TagValues.h"
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // A value of today's markup without its fragment, and without its query unless it is kept.
 std::string_view CutValue(std::string_view value, bool keepQueries) {
@@ -42,22 +24,22 @@ struct Attribute {
 std::string_view ReadTag(std::string_view tag, std::vector<Attribute>& attributes) {
     attributes.clear();
     std::size_t at = 0;
-    while (at < tag.size() && IsBlank(tag[at])) ++at;
+    while (at < tag.size() && ascii::IsBlank(tag[at])) ++at;
     const std::size_t nameStart = at;
-    while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '/') ++at;
+    while (at < tag.size() && !ascii::IsBlank(tag[at]) && tag[at] != '/') ++at;
     const std::string_view name = tag.substr(nameStart, at - nameStart);
     while (at < tag.size()) {
-        while (at < tag.size() && (IsBlank(tag[at]) || tag[at] == '/')) ++at;
+        while (at < tag.size() && (ascii::IsBlank(tag[at]) || tag[at] == '/')) ++at;
         const std::size_t start = at;
-        while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '=' &&
+        while (at < tag.size() && !ascii::IsBlank(tag[at]) && tag[at] != '=' &&
                (tag[at] != '/' || at == start))
             ++at;
         Attribute attribute{tag.substr(start, at - start), {}, at};
         std::size_t next = at;
-        while (next < tag.size() && IsBlank(tag[next])) ++next;
+        while (next < tag.size() && ascii::IsBlank(tag[next])) ++next;
         if (next < tag.size() && tag[next] == '=') {
             at = next + 1;
-            while (at < tag.size() && IsBlank(tag[at])) ++at;
+            while (at < tag.size() && ascii::IsBlank(tag[at])) ++at;
             if (at < tag.size() && (tag[at] == '"' || tag[at] == '\'')) {
                 const char quote = tag[at++];
                 const std::size_t close = std::min(tag.find(quote, at), tag.size());
@@ -66,7 +48,7 @@ std::string_view ReadTag(std::string_view tag, std::vector<Attribute>& attribute
                 at = close + (close < tag.size() ? 1 : 0);
             } else {
                 const std::size_t begin = at;
-                while (at < tag.size() && !IsBlank(tag[at])) ++at;
+                while (at < tag.size() && !ascii::IsBlank(tag[at])) ++at;
                 attribute.value = tag.substr(begin, at - begin);
                 attribute.valueAt = begin;
             }
@@ -79,16 +61,16 @@ std::string_view ReadTag(std::string_view tag, std::vector<Attribute>& attribute
 
 const Attribute* Find(const std::vector<Attribute>& attributes, std::string_view name) {
     for (const Attribute& attribute : attributes)
-        if (SameText(attribute.name, name)) return &attribute;
+        if (ascii::EqualsNoCase(attribute.name, name)) return &attribute;
     return nullptr;
 }
 
 bool HasWord(std::string_view list, std::string_view word) {
     while (!list.empty()) {
-        while (!list.empty() && IsBlank(list.front())) list.remove_prefix(1);
+        while (!list.empty() && ascii::IsBlank(list.front())) list.remove_prefix(1);
         std::size_t end = 0;
-        while (end < list.size() && !IsBlank(list[end])) ++end;
-        if (end > 0 && SameText(list.substr(0, end), word)) return true;
+        while (end < list.size() && !ascii::IsBlank(list[end])) ++end;
+        if (end > 0 && ascii::EqualsNoCase(list.substr(0, end), word)) return true;
         list.remove_prefix(end);
     }
     return false;
@@ -103,22 +85,22 @@ bool LoadsLinkTarget(std::string_view rel) {
 }
 
 bool IsSrcsetName(std::string_view name) {
-    return SameText(name, "srcset") || SameText(name, "imagesrcset") ||
-           SameText(name, "data-srcset");
+    return ascii::EqualsNoCase(name, "srcset") || ascii::EqualsNoCase(name, "imagesrcset") ||
+           ascii::EqualsNoCase(name, "data-srcset");
 }
 
 // Whether the value of attribute `name` of tag `tag` is loaded with the page; linkLoads: the
 // tag is a link whose types say the page loads its target.
 bool IsRequisite(std::string_view tag, std::string_view name, bool linkLoads) {
-    if (SameText(name, "href") || SameText(name, "xlink:href")) {
-        if (SameText(tag, "link")) return linkLoads;
+    if (ascii::EqualsNoCase(name, "href") || ascii::EqualsNoCase(name, "xlink:href")) {
+        if (ascii::EqualsNoCase(tag, "link")) return linkLoads;
         // SVG's pictures, reused shapes, filters' images and scripts.
-        return SameText(tag, "image") || SameText(tag, "use") || SameText(tag, "feimage") ||
-               SameText(tag, "script");
+        return ascii::EqualsNoCase(tag, "image") || ascii::EqualsNoCase(tag, "use") ||
+               ascii::EqualsNoCase(tag, "feimage") || ascii::EqualsNoCase(tag, "script");
     }
-    if (SameText(name, "data")) return SameText(tag, "object");
-    return (name.size() >= 3 && SameText(name.substr(name.size() - 3), "src")) ||
-           IsSrcsetName(name) || SameText(name, "poster") || SameText(name, "background");
+    if (ascii::EqualsNoCase(name, "data")) return ascii::EqualsNoCase(tag, "object");
+    return ascii::EndsWithNoCase(name, "src") || IsSrcsetName(name) ||
+           ascii::EqualsNoCase(name, "poster") || ascii::EqualsNoCase(name, "background");
 }
 
 // The attribute name the eight-name search matched just before `offset`: the word that ends at
@@ -126,9 +108,10 @@ bool IsRequisite(std::string_view tag, std::string_view name, bool linkLoads) {
 std::string_view NameBefore(std::string_view tag, std::size_t offset) {
     std::size_t end = tag.rfind('=', offset);
     if (end == std::string_view::npos) return {};
-    while (end > 0 && IsBlank(tag[end - 1])) --end;
+    while (end > 0 && ascii::IsBlank(tag[end - 1])) --end;
     std::size_t start = end;
-    while (start > 0 && !IsBlank(tag[start - 1]) && tag[start - 1] != '"' && tag[start - 1] != '\'')
+    while (start > 0 && !ascii::IsBlank(tag[start - 1]) && tag[start - 1] != '"' &&
+           tag[start - 1] != '\'')
         --start;
     return tag.substr(start, end - start);
 }
@@ -137,8 +120,7 @@ std::string_view NameBefore(std::string_view tag, std::size_t offset) {
 // in one ("data-src", "xlink:href").
 bool IsReferenceName(std::string_view name) {
     for (std::string_view known : {"href", "src", "codebase", "background", "dynsrc", "lowsrc"}) {
-        if (name.size() >= known.size() && SameText(name.substr(name.size() - known.size()), known))
-            return true;
+        if (ascii::EndsWithNoCase(name, known)) return true;
     }
     return false;
 }
@@ -157,9 +139,9 @@ void SrcsetAddresses(std::string_view list, std::vector<std::string_view>& out) 
     out.clear();
     std::size_t at = 0;
     while (at < list.size()) {
-        while (at < list.size() && (IsBlank(list[at]) || list[at] == ',')) ++at;
+        while (at < list.size() && (ascii::IsBlank(list[at]) || list[at] == ',')) ++at;
         const std::size_t start = at;
-        while (at < list.size() && !IsBlank(list[at])) ++at;
+        while (at < list.size() && !ascii::IsBlank(list[at])) ++at;
         std::string_view address = list.substr(start, at - start);
         if (address.empty()) break;
         if (address.ends_with(',')) {
@@ -179,24 +161,24 @@ void SrcsetAddresses(std::string_view list, std::vector<std::string_view>& out) 
 
 std::string_view RefreshAddress(std::string_view content) {
     std::size_t at = 0;
-    while (at < content.size() && IsBlank(content[at])) ++at;
+    while (at < content.size() && ascii::IsBlank(content[at])) ++at;
     while (at < content.size() &&
            ((content[at] >= '0' && content[at] <= '9') || content[at] == '.'))
         ++at;
-    while (at < content.size() && IsBlank(content[at])) ++at;
+    while (at < content.size() && ascii::IsBlank(content[at])) ++at;
     if (at < content.size() && (content[at] == ';' || content[at] == ',')) ++at;
-    while (at < content.size() && IsBlank(content[at])) ++at;
+    while (at < content.size() && ascii::IsBlank(content[at])) ++at;
     std::string_view rest = content.substr(at);
-    if (rest.size() >= 3 && SameText(rest.substr(0, 3), "url")) {
-        std::string_view after = Trimmed(rest.substr(3));
-        if (after.starts_with('=')) rest = Trimmed(after.substr(1));
+    if (ascii::StartsWithNoCase(rest, "url")) {
+        std::string_view after = ascii::Trim(rest.substr(3));
+        if (after.starts_with('=')) rest = ascii::Trim(after.substr(1));
     }
     if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
         const char quote = rest.front();
         rest.remove_prefix(1);
         rest = rest.substr(0, rest.find(quote));
     }
-    return Trimmed(rest);
+    return ascii::Trim(rest);
 }
 
 void TagReferences(std::string_view tag, bool keepQueries, bool unquotedLast,
@@ -213,9 +195,9 @@ void TagReferences(std::string_view tag, bool keepQueries, bool unquotedLast,
     std::vector<bool>& replaced = scratch.replaced;
     replaced.assign(attributes.size(), false);
     const Attribute* equiv = Find(attributes, "http-equiv");
-    const bool refresh =
-        SameText(name, "meta") && equiv && SameText(Trimmed(equiv->value), "refresh");
-    const Attribute* rel = SameText(name, "link") ? Find(attributes, "rel") : nullptr;
+    const bool refresh = ascii::EqualsNoCase(name, "meta") && equiv &&
+                         ascii::EqualsNoCase(ascii::Trim(equiv->value), "refresh");
+    const Attribute* rel = ascii::EqualsNoCase(name, "link") ? Find(attributes, "rel") : nullptr;
     const bool linkLoads = rel && LoadsLinkTarget(rel->value);
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         const Attribute& attribute = attributes[i];
@@ -224,10 +206,11 @@ void TagReferences(std::string_view tag, bool keepQueries, bool unquotedLast,
             for (std::string_view candidate : scratch.candidates)
                 added.push_back({CutValue(candidate, keepQueries), true});
             replaced[i] = true;
-        } else if ((SameText(attribute.name, "poster") && !attribute.value.empty()) ||
-                   (SameText(attribute.name, "data") && SameText(name, "object"))) {
-            added.push_back({CutValue(Trimmed(attribute.value), keepQueries), true});
-        } else if (refresh && SameText(attribute.name, "content")) {
+        } else if ((ascii::EqualsNoCase(attribute.name, "poster") && !attribute.value.empty()) ||
+                   (ascii::EqualsNoCase(attribute.name, "data") &&
+                    ascii::EqualsNoCase(name, "object"))) {
+            added.push_back({CutValue(ascii::Trim(attribute.value), keepQueries), true});
+        } else if (refresh && ascii::EqualsNoCase(attribute.name, "content")) {
             const std::string_view address = RefreshAddress(attribute.value);
             if (!address.empty()) added.push_back({CutValue(address, keepQueries), false});
             replaced[i] = true;
