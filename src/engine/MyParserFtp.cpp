@@ -101,7 +101,7 @@ TransferOutcome MyParser::FtpGet(const std::string& address, const std::string& 
     if (!parts.file.empty() && !remote->IsListing()) outcome.expected = fileSize;
     SetActivity(m_pActivity, m_Index, WorkerActivity::Receiving);
     CopyBlocks(*remote, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome,
-               m_pPolicy && m_pPolicy->rate.Capped() ? &m_pPolicy->rate : nullptr, m_pAbandon);
+               m_pPolicy ? &m_pPolicy->rate : nullptr, m_pAbandon);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     CloseRemote(remote);
     FinishLocalCopy(local, m_IfModified.empty(), outcome);

@@ -155,7 +155,7 @@ TransferOutcome MyParser::HttpGet(const std::string& address, const std::string&
     }
     outcome.expected = m_pFile->BodyLength();
     CopyBlocks(*m_pFile, local, kReadBlock, m_Index, m_pProgress, m_pBytes, outcome,
-               m_pPolicy && m_pPolicy->rate.Capped() ? &m_pPolicy->rate : nullptr, m_pAbandon);
+               m_pPolicy ? &m_pPolicy->rate : nullptr, m_pAbandon);
     if (m_pProgress) m_pProgress->ThreadReset(m_Index);
     // A broken answer is dropped, not read away: its connection cannot serve another request.
     DeleteRequest(m_pFile, outcome.remoteEnded);

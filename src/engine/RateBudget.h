@@ -14,9 +14,8 @@ class RateBudget {
   public:
     // bytesPerSecond 0: no cap.
     void Reset(std::uint64_t bytesPerSecond);
-    bool Capped() const { return m_rate.load() != 0; }
     // Accounts for bytes just received and waits, on the current clock, as long as the rate
-    // asks; returns early once abandon holds.
+    // asks (not at all without a cap); returns early once abandon holds.
     void Take(std::uint64_t bytes, const std::atomic<bool>* abandon);
 
   private:
