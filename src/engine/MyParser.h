@@ -20,6 +20,7 @@ class DownloadEvents;
 class DownloadSession;
 struct DownloadPolicy;
 struct UrlPartViews;
+struct UrlParts;
 class MySession;
 class HttpConnection;
 class HttpFile;
@@ -97,6 +98,9 @@ class MyParser {
     bool RobotsAllow(const std::string& address, std::vector<std::string>* explain);
     // Asks server (as GetHttpConnection names it) for /robots.txt on a connection of its own.
     RobotsCache::Answer FetchRobots(const std::string& server);
+    // The server name GetHttpConnection takes for an address cut into parts: host[:port], and
+    // "https://" before it for a secure address; "" when the address names no host.
+    static std::string ConnectionServer(const UrlParts& parts);
     // The address's decision as --why prints it: one line per test, then the verdict. Without
     // askRobots robots.txt is not fetched: its line says when it would be asked.
     std::vector<std::string> Explain(const std::string& address, bool isStart,

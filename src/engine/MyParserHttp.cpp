@@ -107,14 +107,19 @@ int MyParser::OpenSession() {
     }
 }
 
-TransferOutcome MyParser::HttpGet(const std::string& address, const std::string& localPath) {
-    TransferOutcome outcome;
-    const UrlParts parts = SplitUrl(address, address);
+std::string MyParser::ConnectionServer(const UrlParts& parts) {
     std::string server =
         parts.host.size() > 3 ? parts.host.substr(2, parts.host.size() - 3) : std::string();
     // A secure address keeps its scheme in the server name, so it never shares a plain
     // connection to the same host.
     if (!server.empty() && IsHttps(parts.scheme)) server = "https://" + server;
+    return server;
+}
+
+TransferOutcome MyParser::HttpGet(const std::string& address, const std::string& localPath) {
+    TransferOutcome outcome;
+    const UrlParts parts = SplitUrl(address, address);
+    const std::string server = ConnectionServer(parts);
     const std::string object = "/" + parts.directory + parts.file;
 
     SetActivity(m_pActivity, m_Index, WorkerActivity::Requesting);

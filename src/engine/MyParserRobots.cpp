@@ -143,15 +143,7 @@ bool MyParser::RobotsAllow(const std::string& address, std::vector<std::string>*
     if (key.empty()) return true;
     bool fetched = false;
     const RobotsCache::Entry& entry = m_pPolicy->robots.Get(
-        key,
-        [&] {
-            const UrlParts parts = SplitUrl(address, address);
-            std::string server =
-                parts.host.size() > 3 ? parts.host.substr(2, parts.host.size() - 3) : std::string();
-            if (ascii::StartsWithNoCase(address, "https:")) server = "https://" + server;
-            return FetchRobots(server);
-        },
-        &fetched);
+        key, [&] { return FetchRobots(ConnectionServer(SplitUrl(address, address))); }, &fetched);
     if (fetched) {
         if (entry.robots.CrawlDelaySeconds() > 0)
             m_pPolicy->pacing.SetSpacing(key, std::chrono::milliseconds(static_cast<long>(
