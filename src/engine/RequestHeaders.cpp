@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/RequestHeaders.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/AsciiText.h"
@@ -27,13 +28,8 @@ std::string ExtraHeaderProblem(const std::string& line) {
     const std::string_view name = colon == std::string::npos
                                       ? std::string_view()
                                       : ascii::Trim(std::string_view(line).substr(0, colon));
-    if (name.empty() || name.size() != colon) {
+    if (name.empty() || name.size() != colon || !std::all_of(name.begin(), name.end(), IsTokenChar))
         return "the header line \"" + line + "\" is not of the form \"Name: value\"";
-    }
-    for (char c : name) {
-        if (!IsTokenChar(c))
-            return "the header line \"" + line + "\" is not of the form \"Name: value\"";
-    }
     for (const char* own : kOwnLines) {
         if (ascii::EqualsNoCase(name, own))
             return "the header line \"" + line + "\" is refused: the request sets " + own +
