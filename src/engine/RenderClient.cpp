@@ -25,6 +25,17 @@ using Kind = RenderMessage::Kind;
 constexpr std::chrono::seconds kStartWait(60);
 constexpr std::chrono::milliseconds kQuitWait(3000);
 
+std::string LostTwiceMessage(const std::string& address) {
+    return "Rendering stopped: the renderer ended twice while rendering " + address +
+           "; the copy goes on without it";
+}
+
+void KillAndReap(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 void EndProcess(pid_t pid, std::chrono::milliseconds wait) {
     if (pid <= 0) return;
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -33,9 +44,7 @@ void EndProcess(pid_t pid, std::chrono::milliseconds wait) {
         if (ended == pid || (ended < 0 && errno != EINTR)) return;
         ::usleep(10000);
     }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    KillAndReap(pid);
 }
 
 }  // namespace
@@ -207,8 +216,7 @@ RenderClient::Result RenderClient::Render(const std::string& address, int mode) 
         // No answer in time: the renderer hangs, and the pages it holds with it.
         if (!answered || !page->lost) LoseRenderer(generation);
     }
-    StopRendering("Rendering stopped: the renderer ended twice while rendering " + address +
-                  "; the copy goes on without it");
+    StopRendering(LostTwiceMessage(address));
     return {};
 }
 
@@ -262,11 +270,7 @@ void RenderClient::Take(RenderMessage&& message, std::uint64_t generation) {
 void RenderClient::LoseRenderer(std::uint64_t generation) {
     if (generation != m_generation) return;
     ++m_generation;
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (m_pid > 0) KillAndReap(m_pid);
     // The reader closes the descriptor; shutting it down ends its read.
     if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
     m_fd = -1;
@@ -277,9 +281,7 @@ void RenderClient::LoseRenderer(std::uint64_t generation) {
     for (auto& [id, page] : m_pages) {
         if (page->done) continue;
         page->lost = true;
-        if (page->retried)
-            StopRendering("Rendering stopped: the renderer ended twice while rendering " +
-                          page->address + "; the copy goes on without it");
+        if (page->retried) StopRendering(LostTwiceMessage(page->address));
     }
     m_changed.notify_all();
 }
