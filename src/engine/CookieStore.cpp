@@ -30,6 +30,17 @@ bool Expired(const char* line, std::time_t now) {
     return false;
 }
 
+// Calls each with every line of easy's store that has not expired, in the Netscape format.
+template <class Each>
+void ForEachLiveCookie(CURL* easy, Each each) {
+    curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return;
+    const std::time_t now = std::time(nullptr);
+    for (curl_slist* item = cookies; item; item = item->next)
+        if (!Expired(item->data, now)) each(item->data);
+    curl_slist_free_all(cookies);
+}
+
 }  // namespace
 
 CookieStore::CookieStore() {
@@ -77,27 +88,17 @@ std::size_t CookieStore::AddNetscape(std::string_view text) {
 std::string CookieStore::ToNetscape() const {
     std::lock_guard lock(m_easyMutex);
     std::string text = kHeading;
-    curl_slist* cookies = nullptr;
-    if (curl_easy_getinfo(m_easy, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return text;
-    const std::time_t now = std::time(nullptr);
-    for (curl_slist* item = cookies; item; item = item->next) {
-        if (Expired(item->data, now)) continue;
-        text += item->data;
+    ForEachLiveCookie(m_easy, [&](const char* line) {
+        text += line;
         text += '\n';
-    }
-    curl_slist_free_all(cookies);
+    });
     return text;
 }
 
 std::size_t CookieStore::Count() const {
     std::lock_guard lock(m_easyMutex);
-    curl_slist* cookies = nullptr;
-    if (curl_easy_getinfo(m_easy, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return 0;
     std::size_t count = 0;
-    const std::time_t now = std::time(nullptr);
-    for (curl_slist* item = cookies; item; item = item->next)
-        if (!Expired(item->data, now)) ++count;
-    curl_slist_free_all(cookies);
+    ForEachLiveCookie(m_easy, [&](const char*) { ++count; });
     return count;
 }
 
