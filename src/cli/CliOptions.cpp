@@ -149,21 +149,6 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        if (name == "--header") {
-            if (!value) {
-                if (i + 1 >= args.size()) {
-                    fail(name + " needs a value");
-                    continue;
-                }
-                value = args[++i];
-            }
-            if (std::string problem = ExtraHeaderProblem(*value); !problem.empty()) {
-                fail(name + ": " + problem);
-                continue;
-            }
-            options.headers.push_back(*value);
-            continue;
-        }
         const TextOption* text = nullptr;
         for (const auto& option : kTextOptions)
             if (name == option.name) text = &option;
@@ -174,7 +159,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         for (const auto& option : kRuleOptions)
             if (name == option.name) rule = &option;
         const bool why = name == "--why";
-        if (!text && !number && !rule && !why) {
+        const bool header = name == "--header";
+        if (!text && !number && !rule && !why && !header) {
             fail("unknown option: " + arg);
             continue;
         }
@@ -187,6 +173,14 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& args) {
         }
         if (why) {
             options.why = *value;
+            continue;
+        }
+        if (header) {
+            if (std::string problem = ExtraHeaderProblem(*value); !problem.empty()) {
+                fail(name + ": " + problem);
+                continue;
+            }
+            options.headers.push_back(*value);
             continue;
         }
         if (rule) {
