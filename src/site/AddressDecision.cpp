@@ -19,6 +19,14 @@ DecisionSettings ReadDecisionSettings() {
     };
 }
 
+RuleList RulesOf(const std::string& line, std::vector<std::string>& problems) {
+    std::string problem;
+    RuleList rules = RuleList::FromLine(line, problem);
+    if (!problem.empty())
+        problems.push_back("\"Rules\": " + problem + "; the rules after it are not used");
+    return rules;
+}
+
 std::string AreaBaseOf(int area, const std::string& startAddress) {
     if (area < 0 || area > 2) return {};
     const std::string normalized = NormalizeUrl(startAddress);
@@ -55,10 +63,7 @@ std::vector<std::string> ExplainAddress(const DecisionSettings& settings,
         check(setting::MaxSegmentRepeats, settings.maxSegmentRepeats);
     parser.m_PageRequisites = check(setting::PageRequisites, settings.pageRequisites);
     policy.followRobots = check(setting::FollowRobots, settings.followRobots) != 0;
-    std::string rulesProblem;
-    policy.rules = RuleList::FromLine(settings.rules, rulesProblem);
-    if (!rulesProblem.empty())
-        problems.push_back("\"Rules\": " + rulesProblem + "; the rules after it are not used");
+    policy.rules = RulesOf(settings.rules, problems);
     parser.m_AreaBase = AreaBaseOf(parser.m_Area, start);
     parser.m_pPolicy = &policy;
     std::vector<std::string> lines = ExplainAddress(parser, start, address, false);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RuleList.h"
 #include "site/Settings.h"
 
 class MyParser;
@@ -24,6 +25,10 @@ struct DecisionSettings {
 
 // The settings file's values, out of range as they may be: ExplainAddress checks them.
 DecisionSettings ReadDecisionSettings();
+
+// The rules of a "Rules" line as a start takes them: a rule that cannot be read ends the list,
+// and the message for it goes into problems.
+RuleList RulesOf(const std::string& line, std::vector<std::string>& problems);
 
 // The area base a start cuts from its address as the workers will fetch it, so that a typed
 // "host.org" yields the host: "//host/", with the folder in area 0; "" for another area.

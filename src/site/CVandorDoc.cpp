@@ -106,10 +106,7 @@ void CVandorDoc::ReadStartSettings(std::vector<std::string>& problems) {
     m_policy.maxRetryWaitSeconds = read(setting::MaxRetryWaitSeconds);
     m_policy.pacing.Reset(read(setting::MaxPerServer));
     m_policy.rate.Reset(static_cast<std::uint64_t>(read(setting::MaxKBPerSecond)) * 1024);
-    std::string rulesProblem;
-    m_policy.rules = RuleList::FromLine(GetSetupText(setting::Rules.key, ""), rulesProblem);
-    if (!rulesProblem.empty())
-        problems.push_back("\"Rules\": " + rulesProblem + "; the rules after it are not used");
+    m_policy.rules = RulesOf(GetSetupText(setting::Rules.key, ""), problems);
     m_policy.robots.Clear();
     m_capBytes = static_cast<std::int64_t>(read(setting::MaxSiteMB)) * 1024 * 1024;
     m_capMinutes = read(setting::MaxMinutes);
