@@ -118,8 +118,7 @@ void CVandorDoc::ReadStartSettings(std::vector<std::string>& problems) {
         .withoutSandbox = read(setting::RenderWithoutSandbox) == 1,
     };
 
-    if (m_nInternetArea >= 0 && m_nInternetArea <= 2)
-        m_AreaPrefix = AreaBaseOf(m_nInternetArea, m_frame.AddressText());
+    m_AreaPrefix = AreaBaseOf(m_nInternetArea, m_frame.AddressText());
 }
 
 void CVandorDoc::PrepareStart() {
