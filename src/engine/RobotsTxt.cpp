@@ -66,10 +66,10 @@ std::string RobotsTxt::Normalise(std::string_view path) {
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto c = static_cast<unsigned char>(path[i]);
-        if (c == '%' && i + 2 < path.size() && ascii::HexValue(path[i + 1]) >= 0 &&
-            ascii::HexValue(path[i + 2]) >= 0) {
-            const auto decoded = static_cast<unsigned char>(ascii::HexValue(path[i + 1]) * 16 +
-                                                            ascii::HexValue(path[i + 2]));
+        const int high = c == '%' && i + 2 < path.size() ? ascii::HexValue(path[i + 1]) : -1;
+        const int low = high >= 0 ? ascii::HexValue(path[i + 2]) : -1;
+        if (low >= 0) {
+            const auto decoded = static_cast<unsigned char>(high * 16 + low);
             if (Unreserved(decoded))
                 out += static_cast<char>(decoded);
             else
