@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/AsciiText.h"
 #include "base/WholeFile.h"
 #include "engine/ElemList.h"
 #include "engine/Globals.h"
@@ -73,8 +74,7 @@ bool IsStoredPage(const std::string& localPath) {
     if (IsHtmlFile(localPath) != 0) return true;
     const std::size_t dot = localPath.rfind('.');
     if (dot == std::string::npos || localPath.find('/', dot) != std::string::npos) return false;
-    std::string extension = localPath.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    const std::string extension = ascii::Lower(std::string_view(localPath).substr(dot + 1));
     return extension == "html" || extension == "htm" || extension == "xhtml" ||
            extension == "shtml";
 }
