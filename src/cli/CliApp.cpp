@@ -35,6 +35,13 @@ void Print(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
+// The site document at path read into doc; false, with the reason shown, when it cannot be.
+bool OpenDocument(CVandorDoc& doc, const std::string& path, std::FILE* err) {
+    const std::string message = doc.OpenFrom(path);
+    if (!message.empty()) Print(err, message + "\n");
+    return message.empty();
+}
+
 // The credentials --user and its password option give, for the server of the start address.
 // "" on success, else the message to show.
 std::string ReadCredentials(const CliOptions& options, const std::string& startAddress,
@@ -109,10 +116,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         ProgressState progress;
         CVandorDoc doc(frame, nullptr, &progress, &progress);
         doc.OnNewDocument();
-        if (const std::string message = doc.OpenFrom(*options.openFile); !message.empty()) {
-            Print(err, message + "\n");
-            return kExitDocument;
-        }
+        if (!OpenDocument(doc, *options.openFile, err)) return kExitDocument;
         return RunExport(doc, *options.exportFolder, out, err,
                          !options.quiet && ::isatty(fileno(out)) == 1);
     }
@@ -120,12 +124,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
         CliFrame frame(err);
         CVandorDoc doc(frame, nullptr, nullptr, nullptr);
         doc.OnNewDocument();
-        if (options.openFile) {
-            if (const std::string message = doc.OpenFrom(*options.openFile); !message.empty()) {
-                Print(err, message + "\n");
-                return kExitDocument;
-            }
-        }
+        if (options.openFile && !OpenDocument(doc, *options.openFile, err)) return kExitDocument;
         frame.SetAddressText(
             options.url.value_or(options.openFile ? doc.m_StartAddress : *options.why));
         std::string text = *options.why + "\n";
@@ -163,13 +162,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& version, std
     {
         CVandorDoc doc(frame, nullptr, &progress, &progress);
         doc.OnNewDocument();
-        if (options.openFile) {
-            const std::string message = doc.OpenFrom(*options.openFile);
-            if (!message.empty()) {
-                Print(err, message + "\n");
-                return kExitDocument;
-            }
-        }
+        if (options.openFile && !OpenDocument(doc, *options.openFile, err)) return kExitDocument;
         if (options.url) frame.SetAddressText(*options.url);
         if (options.user) {
             ServerCredentials credentials;
